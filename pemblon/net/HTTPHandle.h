@@ -1,0 +1,89 @@
+#pragma once
+
+#include <map>
+
+#include <wx/stream.h>
+#include <wx/string.h>
+
+#include "pemblon/core/Export.h"
+#include "pemblon/net/NetHandle.h"
+
+namespace PBN::Net {
+
+// The HTTP client: one operation per method, bodies from and to streams, files and memory, an
+// optional cookie jar and a multipart form for POST. An operation returns true when the
+// transfer worked and the reply code lies from 200 to 299; the code, the header lines and the
+// body stay readable until the next operation.
+//
+// The custom headers (addCustomHeader) are not sent by the operations of this class: only the
+// SOAP handle adds them to its requests, through appendCustomHeaders().
+class PBN_API HTTPHandle : public NetHandle {
+public:
+    HTTPHandle(const Strings::ostring& baseURL = Strings::ostring(),
+               const Strings::ostring& username = Strings::ostring(),
+               const Strings::ostring& password = Strings::ostring());
+    HTTPHandle(const HTTPHandle&) = delete;
+    HTTPHandle& operator=(const HTTPHandle&) = delete;
+    virtual ~HTTPHandle();
+
+    // With cookies on, libcurl writes its cookie jar to the cookie file when the easy handle is
+    // released. The default file "-" is the standard output.
+    void useCookies(const bool& use);
+    bool useCookies() const;
+    void setCookieFile(const Strings::ostring& path);
+    Strings::ostring getCookieFile() const;
+
+    // One value per exact name; a second call replaces the value.
+    void addCustomHeader(const Strings::ostring& name, const Strings::ostring& value);
+    void clearCustomHeaders();
+    // Adds a field to the form that doPOST(path) sends; reset first drops the form built so
+    // far. forms ends with a CURLFORM_END entry.
+    bool addForm(const Strings::ostring& name, curl_forms* forms, const bool& reset);
+
+    bool doOPTIONS(const Strings::ostring& path);
+    bool doHEAD(const Strings::ostring& path);
+    bool doGET(wxOutputStream& out, const Strings::ostring& path);
+    // The file is created (or emptied) before the transfer, also when the request then fails.
+    bool doGET(const Strings::ostring& localFile, const Strings::ostring& path);
+    // The body in a new block of size + 1 bytes ending with 0, which the caller frees with
+    // delete[]; returns the size, 0 (and data null) on failure.
+    unsigned int doGET(char*& data, const Strings::ostring& path);
+    bool doPOST(wxInputStream& in, const Strings::ostring& path);
+    bool doPOST(const char* data, const unsigned int& length, const Strings::ostring& path);
+    // Sends the form built with addForm; false without sending anything when there is none.
+    bool doPOST(const Strings::ostring& path);
+    bool doPUT(wxInputStream& in, const Strings::ostring& path);
+    bool doPUT(const Strings::ostring& localFile, const Strings::ostring& path);
+    bool doPUT(const char* data, const unsigned int& length, const Strings::ostring& path);
+    bool doDELETE(const Strings::ostring& path);
+    bool doTRACE(const Strings::ostring& path);
+
+    // The explanation of an HTTP status code; "Unknown HTTP error." for codes it does not know.
+    static Strings::ostring getHttpStatus(const int& code);
+    // The explanation of the last reply code, with the target of a 302 and libcurl's detail
+    // when no reply came.
+    Strings::ostring getHttpStatus() const;
+
+protected:
+    void setCurlHandleToDefaults() override;
+    virtual void resetPostData();
+    // Appends "name: value" per custom header; the caller owns and frees the list.
+    curl_slist* appendCustomHeaders(curl_slist* list) const;
+
+private:
+    // base URL + path into the request URL and CURLOPT_URL.
+    void setRequestURL(const Strings::ostring& path);
+    void bodyToBuffer();
+    // perform, then the reply code; true for a 2xx reply.
+    bool finish();
+    // The stream's length after the defaults; false for a stream of unknown length.
+    bool streamLength(wxInputStream& in, curl_off_t& length) const;
+
+    curl_httppost* m_formFirst;
+    curl_httppost* m_formLast;
+    bool m_useCookies;
+    Strings::ostring m_cookieFile;
+    std::map<wxString, wxString> m_customHeaderMap;
+};
+
+} // namespace PBN::Net
