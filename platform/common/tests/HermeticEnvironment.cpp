@@ -23,9 +23,18 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/common/tests/LoadedCode.h"
+
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 #define ZEKO_TEST_TSAN 1
+#endif
+#if __has_feature(address_sanitizer)
+#define ZEKO_TEST_ASAN 1
+#include <cstdarg>
+#include <dlfcn.h>
+#include <sanitizer/lsan_interface.h>
+#include <vector>
 #endif
 #endif
 
@@ -136,38 +145,143 @@ __attribute__((constructor(101))) void makeHermetic() {
     // thread of its own, so that a race on the suite's memory that Mesa reads is still reported.
     setenv("LP_NUM_THREADS", "0", 1);
 #endif
+    // Where the program's and the toolkits' code lies, for the sanitizers' hooks below, while no
+    // other thread runs.
+    zeko::test::readLoadedCode();
 }
 
 } // namespace
 
 #ifdef ZEKO_TEST_TSAN
-// GLib's pool threads (the GIO tasks a file chooser runs, "pool-<program>") hand memory to and
-// from the GUI thread under futexes and atomics of GLib's own, which the race checks cannot see,
-// and their frames are GLib's alone: a string helper called from a nameless static function, as
-// the GUI thread's own call of the same helper looks. So that scripts/tsan.supp can name these
-// threads rather than the helpers, each pool thread carries this function as the bottom frame
-// of every stack it reports: it is never called, its address is pushed as a frame when the
-// thread names itself, which GLib does first thing on each thread it starts. No thread of the
-// suite's has it: the suite never runs its code on GLib's pool.
-extern "C" __attribute__((used, noinline)) void zeko_glib_pool_thread() {
+// GLib's own threads (the GIO tasks a file chooser runs on "pool-<program>", the worker "gmain")
+// hand memory to and from the GUI thread under futexes and atomics of GLib's own, which the race
+// checks cannot see, and their frames are GLib's alone: a helper called from a nameless static
+// function, as the GUI thread's own call of the same helper looks. So that such a race can be
+// told by its thread rather than by the helper, each thread GLib starts carries this function as
+// the bottom frame of every stack it reports: it is never called, its address is pushed as a
+// frame when GLib names the thread, which it does first thing on each thread it starts.
+extern "C" __attribute__((used, noinline)) void zeko_glib_thread() {
     __asm__ volatile("");
 }
 
 extern "C" int __interceptor_pthread_setname_np(pthread_t thread, const char* name);
 extern "C" void __tsan_func_entry(void* pc);
+extern "C" int __tsan_get_report_data(void* report, const char** description, int* count, int* stacks,
+                                      int* accesses, int* locations, int* mutexes, int* threads,
+                                      int* uniqueThreads, void** sleepTrace, std::uintptr_t traceSize);
+extern "C" int __tsan_get_report_mop(void* report, std::uintptr_t index, int* thread, void** address,
+                                     int* size, int* write, int* atomic, void** trace,
+                                     std::uintptr_t traceSize);
+
+namespace {
+
+const void* glibThreadFrame() {
+    // A frame's address is a return address, one past the call: the report shows the function
+    // it lies in.
+    return reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&zeko_glib_thread) + 1);
+}
+
+// The stack of one access of a race, top first, is GLib's thread doing GLib's own work: its
+// thread's frame at the bottom, an intercepted call of the C library at the top and a frame of
+// GLib, GObject or GIO that called it between, nothing else. The toolkits push no frames of their own, but
+// every function of the suite's does (a GTask's or a GThreadPool's, or one GLib calls back): it shows as one
+// more frame, even where it only hands GLib the memory.
+__attribute__((no_sanitize("thread"))) bool glibThreadsOwn(void* const* trace, int frames) {
+    using zeko::test::inLibrary;
+    using zeko::test::Library;
+    const bool glibsFrame = inLibrary(Library::GLib, trace[1]) || inLibrary(Library::GObject, trace[1]) ||
+                            inLibrary(Library::Gio, trace[1]);
+    return frames == 3 && trace[2] == glibThreadFrame() && inLibrary(Library::Program, trace[0]) &&
+           zeko::test::inExportedFunction(trace[0]) && glibsFrame;
+}
+
+} // namespace
 
 // Takes the place of the runtime's weak pthread_setname_np, and calls it. Not instrumented, so
-// that the frame it pushes stays after it returns.
+// that the frame it pushes stays after it returns. Only GLib's own naming of its thread counts:
+// a thread of the suite's may take any name.
 extern "C" __attribute__((disable_sanitizer_instrumentation)) int pthread_setname_np(pthread_t thread,
                                                                                      const char* name) {
     const int result = __interceptor_pthread_setname_np(thread, name);
-    const bool pool = std::strcmp(name, "pool") == 0 || std::strncmp(name, "pool-", 5) == 0;
-    if (pool && pthread_equal(thread, pthread_self())) {
-        // A frame's address is a return address, one past the call: the report shows the
-        // function it lies in.
-        __tsan_func_entry(
-            reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(&zeko_glib_pool_thread) + 1));
+    static thread_local bool marked = false;
+    zeko::test::readLoadedCode();
+    if (!marked && pthread_equal(thread, pthread_self()) &&
+        zeko::test::inLibrary(zeko::test::Library::GLib, __builtin_return_address(0))) {
+        marked = true;
+        __tsan_func_entry(const_cast<void*>(glibThreadFrame()));
     }
     return result;
+}
+
+// The runtime asks this of each report it would print, after scripts/tsan.supp has had its say. A
+// race one of whose accesses is GLib's thread doing GLib's own work is GLib's: the other side is
+// the GUI thread in GLib's or GIO's code, handed the memory through GLib's queues. A report whose
+// GLib side holds a frame of the suite's is printed. It runs while the runtime holds its report
+// lock: nothing in it is checked (a report of its own would wait for that lock for ever), and it
+// calls nothing the runtime intercepts.
+namespace __tsan {
+struct ReportDesc;
+bool OnReport(const ReportDesc* report, bool suppressed);
+} // namespace __tsan
+
+__attribute__((no_sanitize("thread"))) bool __tsan::OnReport(const ReportDesc* report, bool suppressed) {
+    if (suppressed)
+        return true;
+    void* desc = const_cast<ReportDesc*>(report);
+    const char* description = nullptr;
+    int count = 0, stacks = 0, accesses = 0, locations = 0, mutexes = 0, threads = 0, unique = 0;
+    void* sleep = nullptr;
+    if (__tsan_get_report_data(desc, &description, &count, &stacks, &accesses, &locations, &mutexes, &threads,
+                               &unique, &sleep, 1) == 0 ||
+        description == nullptr)
+        return false;
+    const char race[] = "data-race";
+    for (size_t i = 0; i < sizeof race; ++i) {
+        if (description[i] != race[i])
+            return false;
+    }
+    for (int i = 0; i < accesses; ++i) {
+        void* trace[8] = {};
+        int thread = 0, size = 0, write = 0, atomic = 0;
+        void* address = nullptr;
+        if (__tsan_get_report_mop(desc, std::uintptr_t(i), &thread, &address, &size, &write, &atomic, trace,
+                                  8) == 0)
+            continue;
+        int frames = 0;
+        while (frames < 8 && trace[frames] != nullptr)
+            ++frames;
+        if (glibThreadsOwn(trace, frames))
+            return true;
+    }
+    return false;
+}
+#endif
+
+#ifdef ZEKO_TEST_ASAN
+// GTK joins a name with g_strconcat and keeps it until exit (seen once in 48 starts of the
+// viewer, under GTK's nameless static functions). An entry of scripts/lsan.supp matches a frame
+// anywhere in the stack, so one naming g_strconcat hid a string the suite's own GTK callback
+// joined and lost. The program's g_strconcat (the dynamic linker takes it before GLib's) marks
+// what GTK and GDK join as kept instead, and what the suite joins not at all.
+extern "C" char* g_strconcat(const char* first, ...) {
+    using Join = char* (*)(const char*, char**);
+    static const auto join = reinterpret_cast<Join>(dlsym(RTLD_NEXT, "g_strjoinv"));
+    if (first == nullptr || join == nullptr)
+        return nullptr;
+    std::vector<char*> parts{const_cast<char*>(first)};
+    va_list more;
+    va_start(more, first);
+    while (char* part = va_arg(more, char*))
+        parts.push_back(part);
+    va_end(more);
+    parts.push_back(nullptr);
+    char* joined = join(nullptr, parts.data());
+    zeko::test::readLoadedCode();
+    const void* caller = __builtin_return_address(0);
+    using zeko::test::Library;
+    if (joined != nullptr &&
+        (zeko::test::inLibrary(Library::Gtk, caller) || zeko::test::inLibrary(Library::Gdk, caller)))
+        __lsan_ignore_object(joined);
+    return joined;
 }
 #endif
