@@ -1,6 +1,5 @@
 #include "camera_manager/core/dialogs/CZekoManagerDlg.h"
 
-#include "camera_manager/core/controls/AccessibleText.h"
 #include "camera_manager/core/controls/CColumnTreeWnd.h"
 #include "camera_manager/core/controls/CustomCombo.h"
 #include "camera_manager/core/controls/CustomListCtrl.h"
@@ -25,6 +24,7 @@
 #include "camera_manager/diagnostics/dialogs/AdditionalInfoDlg.h"
 #include "camera_manager/diagnostics/dialogs/SupportFileCommands.h"
 #include "camera_manager/res/StringIds.h"
+#include "platform/common/AccessibleText.h"
 #include "platform/win/Adapters.h"
 #include "platform/win/UsbDriverSetup.h"
 #include "platform/zeko/zeko_api.h"
