@@ -24,11 +24,11 @@ bool TransferHandle::download(wxOutputStream& out, const ostring& path, const lo
     setCurlHandleToDefaults();
     m_requestURL = getBaseURL() + path;
     setTextOption(CURLOPT_URL, Detail::bytes(m_requestURL));
-    setDownloadOptions();
     if (receiveBuffer > 0)
         setOption(CURLOPT_BUFFERSIZE, receiveBuffer);
     setOption(CURLOPT_WRITEFUNCTION, &streamWriteCallback);
     setOption(CURLOPT_WRITEDATA, static_cast<void*>(&out));
+    setDownloadOptions(out);
     if (!perform())
         return false;
     readResponseCode();
@@ -69,6 +69,6 @@ long TransferHandle::lastDownloadCode() const {
     return 299;
 }
 
-void TransferHandle::setDownloadOptions() {}
+void TransferHandle::setDownloadOptions(wxOutputStream&) {}
 
 } // namespace PBN::Net

@@ -33,8 +33,9 @@ public:
 protected:
     // The last reply code a download succeeds on: 299.
     virtual long lastDownloadCode() const;
-    // Options of the protocol's download request, set after the URL: none here.
-    virtual void setDownloadOptions();
+    // Options of the protocol's download request into out, set after the URL and the write
+    // function: none here.
+    virtual void setDownloadOptions(wxOutputStream& out);
 
 private:
     // A receiveBuffer above 0 sets libcurl's receive buffer (bytes).
