@@ -55,6 +55,9 @@
 //                     512 KiB upload buffer 527-543 ms vs 511-512 ms (1.03x, 1.06x).
 // In ASCII mode, the FTP handle's default, pyftpdlib converts every line end, and the download
 // took 2065 ms against curl's binary 589 ms.
+// Since the download goes to a temporary file (synced, then renamed over the file), measured
+// 2026-12-13 at load 9-13: HTTP into a file 355 ms vs curl 511 ms (0.69x), FTP download 408 vs
+// 603 ms (0.68x).
 // Re-run: bench/pemblon_net_bench --benchmark_filter='File|Ftp'
 
 #include "pemblon/net/FTPHandle.h"

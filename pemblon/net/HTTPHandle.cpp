@@ -181,18 +181,6 @@ bool HTTPHandle::finish() {
     return m_responseCode >= 200 && m_responseCode <= 299;
 }
 
-bool HTTPHandle::startUpload(wxInputStream& in, curl_off_t& length) {
-    if (!m_curl || !in.IsOk())
-        return false;
-    setCurlHandleToDefaults();
-    const wxFileOffset size = in.GetLength();
-    if (size == wxInvalidOffset)
-        return false;
-    // The whole 64-bit length: libcurl compares it with the bytes sent.
-    length = static_cast<curl_off_t>(size);
-    return true;
-}
-
 bool HTTPHandle::startRequest(const ostring& path) {
     if (!m_curl)
         return false;

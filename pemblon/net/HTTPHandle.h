@@ -84,9 +84,6 @@ private:
     bool refusedFormField(const Strings::ostring& name, const curl_forms* forms);
     // perform, then the reply code; true for a 2xx reply.
     bool finish();
-    // The defaults and the length of a stream to upload; false without a handle, for a stream in
-    // error or of unknown length.
-    bool startUpload(wxInputStream& in, curl_off_t& length);
     // The body's write function while a multipart stream waits for the reply's Content-Type.
     static size_t multipartWriteCallback(char* data, size_t size, size_t nmemb, void* handle);
 
