@@ -18,12 +18,14 @@ constexpr size_t kMaxBoundaryLine = 4096;
 
 MultipartParser::MultipartParser(Sink& sink, size_t capacity)
     : m_sink(sink), m_state(Preamble), m_start(0), m_searched(0), m_bodySkip(0), m_atLineStart(true),
-      m_partOpen(false), m_known(false), m_finishing(false), m_candidate(false), m_blockWhole(false),
-      m_candidateEnd(0), m_headerRun(0), m_closeSearched(0) {
+      m_partOpen(false), m_known(false), m_fed(false), m_finishing(false), m_candidate(false),
+      m_blockWhole(false), m_candidateEnd(0), m_headerRun(0), m_closeSearched(0) {
     m_pending.reserve(capacity);
 }
 
 void MultipartParser::setBoundary(const std::string& boundary) {
+    if (m_fed)
+        return;
     m_known = !boundary.empty();
     m_boundary = boundary;
 }
@@ -97,6 +99,7 @@ void MultipartParser::run() {
 }
 
 void MultipartParser::feed(const char* data, size_t size) {
+    m_fed = m_fed || size > 0;
     while (size > 0 && m_state != Epilogue && !m_finishing) {
         const size_t n = std::min(size, kSlice);
         // Consumed bytes go once they outnumber the rest, so that each byte moves at most once

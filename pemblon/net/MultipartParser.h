@@ -59,7 +59,8 @@ public:
     // `capacity`: the bytes held for the next write at first.
     explicit MultipartParser(Sink& sink, size_t capacity = 8192);
 
-    // The boundary the body's Content-Type names, before the first write; empty: the body's own.
+    // The boundary the body's Content-Type names; empty: the body's own. Ignored once bytes
+    // have come, so that a body is split on one boundary throughout.
     void setBoundary(const std::string& boundary);
     // The boundary parameter of a Content-Type value ("multipart/related; boundary=\"x\""): the
     // first parameter of that name in any case, a token or a quoted string, blanks at its end
@@ -129,6 +130,7 @@ private:
     std::string m_delimiter; // line end, "--", boundary
     std::string m_headerEnd; // two line ends
     bool m_known;            // the boundary was given
+    bool m_fed;              // bytes have come
     bool m_finishing;        // no more bytes come: a line the body ends in ends there
     // Without a known boundary: a line "--X" that a header block follows, held until its close.
     bool m_candidate;
