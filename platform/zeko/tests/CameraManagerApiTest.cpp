@@ -369,7 +369,8 @@ TEST_F(CameraManagerApiTest, TheManagersLibraryIsLoadedByNameAndSharesTheCameras
 }
 
 // The change count stays while only queries are made, and moves with every change: a camera
-// plugged in here, and another process's claim, its state write and its end.
+// plugged in here, and another process's claim, its state write and its end. A claim shows in
+// every record the manager reads.
 TEST_F(CameraManagerApiTest, AnotherProcessSeesTheCameraInUseAndEveryChangeIsCounted) {
     uint32_t seen = 0;
     auto changed = [&] {
@@ -388,7 +389,19 @@ TEST_F(CameraManagerApiTest, AnotherProcessSeesTheCameraInUseAndEveryChangeIsCou
     EXPECT_TRUE(changed());
     EXPECT_EQ(zk_GetChangeCount(nullptr), ZK_INVALID_PARAMETER);
 
-    ASSERT_EQ(zk_ExitCamera(open(1001)), 0); // its lock file stands: a claim creates nothing
+    // Whether the GigE camera is in use, free, available and paired with this process, from the
+    // list record and the device information, as the manager reads them.
+    auto gigeState = [&] {
+        const std::vector<uint8_t> all = list(), info = ethInfo();
+        const uint32_t flags = at<uint32_t>(info.data(), 28), control = at<uint32_t>(info.data(), 252);
+        return std::vector<uint32_t>{at<uint32_t>(all.data() + 4 + ZK_CAMERA_LIST_RECORD_SIZE, 12),
+                                     (flags >> 8) & 1, control & 1, (control >> 12) & 1};
+    };
+    const std::vector<uint32_t> free{0, 1, 1, 0}, heldHere{1, 0, 0, 1}, heldElsewhere{1, 0, 0, 0};
+    EXPECT_EQ(gigeState(), free);
+    const uint32_t gigeHere = open(1001);
+    EXPECT_EQ(gigeState(), heldHere);
+    ASSERT_EQ(zk_ExitCamera(gigeHere), 0); // its lock file stands: a claim creates nothing
     const uint32_t h = openFirst();
     int toChild[2], toParent[2];
     ASSERT_EQ(pipe(toChild), 0);
@@ -426,7 +439,7 @@ TEST_F(CameraManagerApiTest, AnotherProcessSeesTheCameraInUseAndEveryChangeIsCou
     EXPECT_EQ(write(toChild[1], "g", 1), 1);
     EXPECT_EQ(read(toParent[0], &step, 1), 1);
     EXPECT_TRUE(changed()) << "claim";
-    EXPECT_EQ(at<uint32_t>(gigeRecord().data(), 12), 1u);
+    EXPECT_EQ(gigeState(), heldElsewhere);
     EXPECT_EQ(write(toChild[1], "g", 1), 1);
     EXPECT_EQ(read(toParent[0], &step, 1), 1);
     EXPECT_TRUE(changed()) << "state written";
@@ -436,7 +449,7 @@ TEST_F(CameraManagerApiTest, AnotherProcessSeesTheCameraInUseAndEveryChangeIsCou
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(changed()) << "claim ended";
-    EXPECT_EQ(at<uint32_t>(gigeRecord().data(), 12), 0u);
+    EXPECT_EQ(gigeState(), free);
     EXPECT_FALSE(changed());
     close(toChild[1]);
     close(toParent[0]);
