@@ -361,6 +361,12 @@ TEST_F(ManagerDialogTest, AnUnchangedListIsNotRebuiltAndTheTimerAlwaysRunsAgain)
     WaitTicks(1);
     EXPECT_EQ(dlg->list->GetItemCount(), 2);
     EXPECT_TRUE(dlg->timer.IsRunning());
+    // After a failed call the lists are read again at the next tick, though nothing changed since.
+    zksim_InjectFailure("zk_GetCameraList", 2, 1); // the USB list's
+    WaitTicks(1);
+    EXPECT_EQ(dlg->list->GetItemCount(), 1);
+    WaitTicks(1);
+    EXPECT_EQ(dlg->list->GetItemCount(), 2);
 }
 
 TEST_F(ManagerDialogTest, NoCameraAtAllThenOnePluggedIn) {

@@ -3,7 +3,9 @@
 
 #include <climits>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -369,8 +371,9 @@ TEST_F(CameraManagerApiTest, TheManagersLibraryIsLoadedByNameAndSharesTheCameras
 }
 
 // The change count stays while only queries are made, and moves with every change: a camera
-// plugged in here, and another process's claim, its state write and its end. A claim shows in
-// every record the manager reads.
+// plugged in here, another process's claim, its state write and its end, a change lost when the
+// watch's queue overflowed, and the state folder made anew. A claim shows in every record the
+// manager reads.
 TEST_F(CameraManagerApiTest, AnotherProcessSeesTheCameraInUseAndEveryChangeIsCounted) {
     uint32_t seen = 0;
     auto changed = [&] {
@@ -454,6 +457,29 @@ TEST_F(CameraManagerApiTest, AnotherProcessSeesTheCameraInUseAndEveryChangeIsCou
     close(toChild[1]);
     close(toParent[0]);
     ASSERT_EQ(zk_ExitCamera(h), 0);
+
+    // A claim lost in an overflowing event queue (filled by changes to files of others, which
+    // count for nothing) still counts.
+    int queued = 0;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queued;
+    ASSERT_GT(queued, 0);
+    const std::string others[] = {dir_ + "/settings.a", dir_ + "/settings.b"};
+    for (const std::string& other : others)
+        std::ofstream{other};
+    changed();
+    for (int n = 0; n <= queued; ++n)
+        ASSERT_EQ(utimensat(AT_FDCWD, others[n % 2].c_str(), nullptr, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir_ + "/zeko_sim_cam_4103900017.lock").c_str(), nullptr, 0), 0);
+    EXPECT_TRUE(changed()) << "overflow";
+
+    // The state folder removed, then made anew and written by another process before the next
+    // look: the look that watches it again counts.
+    removeTree(dir_);
+    EXPECT_TRUE(changed()) << "folder removed";
+    ASSERT_EQ(mkdir(dir_.c_str(), 0700), 0);
+    std::ofstream(zksim_StatePath()) << "[camera 4103900017]\ncamera_id=9\n";
+    EXPECT_TRUE(changed()) << "folder back";
+    EXPECT_EQ(at<uint32_t>(gigeRecord().data(), 0), 9u);
 }
 
 } // namespace zeko::sim::test
