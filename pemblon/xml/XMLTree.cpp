@@ -39,6 +39,12 @@ void raise(Reload& verdict, const Reload& other) {
     }
 }
 
+// xmlStrEqual for strings that are not null, without the call where the first bytes already
+// tell: the check compares names and namespaces of every element and attribute.
+bool same(const xmlChar* a, const xmlChar* b) {
+    return a == b || (a[0] == b[0] && xmlStrEqual(a, b) != 0);
+}
+
 std::string_view view(const xmlChar* text) {
     return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
 }
@@ -387,27 +393,30 @@ Reload elementLoads(const xmlNode* element, const xmlChar*& defaultNs, const Cha
         }
     }
     const xmlChar* elementNs = readIn(element, element->ns, defaultNs);
-    if (elementNs == nullptr || !xmlStrEqual(elementNs, hrefOf(element->ns))) {
+    if (elementNs == nullptr || !same(elementNs, hrefOf(element->ns))) {
         raise(verdict, otherNs);
     }
     for (const xmlAttr* a = element->properties; a != nullptr; a = a->next) {
+        if (a->name == nullptr) {
+            return Reload::Fails;
+        }
         raise(verdict, names.of(a->name));
         const bool prefixed = a->ns != nullptr && a->ns->prefix != nullptr;
         const xmlChar* ns = readIn(element, a->ns, BAD_CAST "");
-        if (!prefixed && xmlStrEqual(a->name, BAD_CAST "xmlns")) {
+        if (!prefixed && same(a->name, BAD_CAST "xmlns")) {
             return Reload::Fails; // read as a declaration
         }
-        if (ns == nullptr || !xmlStrEqual(ns, hrefOf(a->ns))) {
+        if (ns == nullptr || !same(ns, hrefOf(a->ns))) {
             raise(verdict, otherNs);
             ns = hrefOf(a->ns);
         }
         for (const xmlAttr* b = a->next; b != nullptr; b = b->next) {
-            if (xmlStrEqual(a->name, b->name) && xmlStrEqual(ns, hrefOf(b->ns))) {
+            if (same(a->name, b->name) && same(ns, hrefOf(b->ns))) {
                 raise(verdict, otherNs); // the same attribute twice, or namespaces left to the parse
             }
         }
         raise(verdict, valueLoads(a, typed));
-        if (xmlStrEqual(ns, XML_XML_NAMESPACE)) {
+        if (same(ns, XML_XML_NAMESPACE)) {
             raise(verdict, xmlAttributeLoads(a));
         }
         if (verdict == Reload::Fails) {
