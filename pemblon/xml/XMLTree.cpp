@@ -482,52 +482,103 @@ Reload subtreeLoads(const xmlNode* top, const Charset& charset, const bool& type
     return verdict;
 }
 
-// The text shows a name's prefix, not its namespace: whether the elements and attributes of two
-// documents that write the same text are in the same namespaces.
-bool sameNamespaces(xmlDoc* one, xmlDoc* other) {
-    const auto elements = [](xmlDoc* doc) {
-        std::vector<const xmlNode*> all;
-        if (xmlNode* root = xmlDocGetRootElement(doc)) {
-            XMLTree::walk(root, [&all](const xmlNode* n) {
-                if (n->type == XML_ELEMENT_NODE) {
-                    all.push_back(n);
-                }
-                return true;
-            });
-        }
-        return all;
-    };
-    const std::vector<const xmlNode*> a = elements(one);
-    const std::vector<const xmlNode*> b = elements(other);
-    if (a.size() != b.size()) {
+// The text run that begins at `n` (adjacent text merged; anything else ends it) in `text`, and the
+// node after it.
+const xmlNode* textRun(const xmlNode* n, std::string& text) {
+    text.clear();
+    for (; n != nullptr && (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE); n = n->next) {
+        text += view(n->content);
+    }
+    return n;
+}
+
+bool isBlank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+std::string valueOf(const xmlAttr* attribute) {
+    std::string value;
+    for (const xmlNode* c = attribute->children; c != nullptr; c = c->next) {
+        value += c->type == XML_ENTITY_REF_NODE ? "&" + std::string(view(c->name)) + ";"
+                                                : std::string(view(c->content));
+    }
+    return value;
+}
+
+bool sameMarkup(const xmlNode* a, const xmlNode* b) {
+    if (a->type != b->type || !xmlStrEqual(a->name, b->name)) {
         return false;
     }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (!xmlStrEqual(hrefOf(a[i]->ns), hrefOf(b[i]->ns))) {
+    if (a->type != XML_ELEMENT_NODE) {
+        return a->type == XML_ENTITY_REF_NODE || xmlStrEqual(a->content, b->content);
+    }
+    if (!xmlStrEqual(hrefOf(a->ns), hrefOf(b->ns))) {
+        return false;
+    }
+    const auto written = [](const xmlNs* ns) {
+        while (ns != nullptr && xmlStrEqual(ns->prefix, BAD_CAST "xml")) {
+            ns = ns->next;
+        }
+        return ns;
+    };
+    const xmlNs* x = written(a->nsDef);
+    const xmlNs* y = written(b->nsDef);
+    for (; x != nullptr && y != nullptr; x = written(x->next), y = written(y->next)) {
+        if (!xmlStrEqual(x->prefix, y->prefix) || !xmlStrEqual(hrefOf(x), hrefOf(y))) {
             return false;
         }
-        const xmlAttr* x = a[i]->properties;
-        const xmlAttr* y = b[i]->properties;
-        for (; x != nullptr && y != nullptr; x = x->next, y = y->next) {
-            if (!xmlStrEqual(hrefOf(x->ns), hrefOf(y->ns))) {
+    }
+    const xmlAttr* p = a->properties;
+    const xmlAttr* q = b->properties;
+    for (; x == y && p != nullptr && q != nullptr; p = p->next, q = q->next) {
+        if (!xmlStrEqual(p->name, q->name) || !xmlStrEqual(hrefOf(p->ns), hrefOf(q->ns)) ||
+            valueOf(p) != valueOf(q)) {
+            return false;
+        }
+    }
+    return x == y && p == q;
+}
+
+// Whether two sibling lists hold the same nodes as the loader gives them: text compared as merged
+// runs, blank runs left out (indentation is written and read back as text), the document type
+// left to the parse that read it.
+bool sameTree(const xmlNode* a, const xmlNode* b) {
+    // Pairs of lists still to compare, so that no tree depth exhausts the stack.
+    std::vector<std::pair<const xmlNode*, const xmlNode*>> pending{{a, b}};
+    std::string x;
+    std::string y;
+    while (!pending.empty()) {
+        auto [m, n] = pending.back();
+        pending.pop_back();
+        while (true) {
+            m = textRun(m, x);
+            n = textRun(n, y);
+            if (x != y && !(isBlank(x) && isBlank(y))) {
                 return false;
             }
-        }
-        if (x != nullptr || y != nullptr) {
-            return false;
+            while (m != nullptr && m->type == XML_DTD_NODE) {
+                m = m->next;
+            }
+            while (n != nullptr && n->type == XML_DTD_NODE) {
+                n = n->next;
+            }
+            if (m == nullptr || n == nullptr) {
+                if (m != n) {
+                    return false;
+                }
+                break;
+            }
+            if (!sameMarkup(m, n)) {
+                return false;
+            }
+            if (m->type == XML_ELEMENT_NODE) {
+                pending.emplace_back(m->children, n->children);
+            }
+            m = m->next;
+            n = n->next;
         }
     }
     return true;
-}
-
-std::string dumpUtf8(xmlDoc* doc) {
-    xmlChar* buffer = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(doc, &buffer, &size, "UTF-8", 1);
-    std::string bytes(buffer != nullptr ? reinterpret_cast<const char*>(buffer) : "",
-                      buffer != nullptr && size > 0 ? static_cast<size_t>(size) : 0);
-    xmlFree(buffer);
-    return bytes;
 }
 
 void ownString(const xmlChar*& text, xmlDict* dict) {
@@ -676,10 +727,8 @@ bool XMLTree::reloadsSame(xmlDoc* doc, const std::string& bytes, const std::stri
     const bool earlier = scope.failed(); // an enclosing scope's report stays for its owner
     xmlDoc* reread =
         xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), url.c_str(), nullptr, options);
-    // The same tree writes the same text; in UTF-8 no character of it becomes a reference.
-    const bool same = reread != nullptr && (earlier || !scope.failed()) &&
-                      dumpUtf8(reread) == dumpUtf8(doc) && (earlier || !scope.failed()) &&
-                      sameNamespaces(doc, reread);
+    const bool same =
+        reread != nullptr && (earlier || !scope.failed()) && sameTree(doc->children, reread->children);
     xmlFreeDoc(reread);
     if (!earlier) {
         scope.clear();

@@ -266,6 +266,13 @@ void grow(NativeDoc& doc, std::mt19937& rng) {
                     doc.getRoot().addSibling(ostring("s"));
                 } else if (chance(30)) {
                     at.castToMixedNode().addText(ostring(pick(rng, texts)), -1);
+                } else if (!spaces.empty()) {
+                    // Declarations changed in place, under the names that use them.
+                    XMLNamespace ns = pick(rng, spaces);
+                    chance(50) ? ns.setURI(ostring(pick(rng, uris)))
+                               : ns.setPrefix(ostring(pick(rng, prefixes)));
+                } else if (at.getAttributesCount() > 0) {
+                    at.getAttributeAt(0).setName(ostring(pick(rng, names)));
                 }
                 break;
             default:
