@@ -1,7 +1,11 @@
 // The viewer asks for the current image on every display tick: expanding a monochrome frame to
 // grey RGB should run at a quarter of memcpy's bandwidth for the same output size or better.
-// A film of 1280 x 1024 colour keeps every frame at 60 and 120 im/s, and at 240 im/s at least 95 %
-// of the frames the film writer encodes alone in the same time (BM_FilmWriterAlone1280).
+// A film of 1280 x 1024 colour from a camera at the film's rate, at 60, 120 and 240 im/s with the
+// live view on, holds the camera's images: at most 1 % of its frames repeat the image before them
+// and no image is left out (read back from the film, by the frame number the simulator draws),
+// and at 240 im/s its CPU time per frame is at most 1.5x the film writer's alone
+// (BM_FilmWriterAlone1280).
+#include "platform/zeko/TestPattern.h"
 #include "platform/zeko/zeko_api.h"
 #include "platform/zeko/zeko_sim_control.h"
 #include "platform/zeko/zeko_tools.h"
@@ -10,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -34,7 +39,9 @@ namespace {
 const char* kCameras =
     "[camera]\ndevice_id = 1\nserial = 300\nsensor = BENCH1280-M\nwidth = 1280\nheight = 1024\n"
     "[camera]\ndevice_id = 2\nserial = 301\nsensor = BENCH2048-M\nwidth = 2048\nheight = 2048\n"
-    "[camera]\ndevice_id = 3\nserial = 302\nsensor = BENCH1280-C\nwidth = 1280\nheight = 1024\n";
+    "[camera]\ndevice_id = 3\nserial = 302\nsensor = BENCH1280-C\nwidth = 1280\nheight = 1024\n"
+    // A clock fast enough for 240 images a second of the whole sensor (up to 284).
+    "clock_min = 400\nclock_max = 400\nclock = 400\n";
 
 std::string benchDir() {
     static const std::string dir = [] {
@@ -138,16 +145,36 @@ void serveEvents(double seconds, Camera& camera, double displayRate) {
     }
 }
 
-// A 4 s film of 1280 x 1024 colour at the rate of the first argument, the event loop served
-// meanwhile, and with a second argument of 1 the live view taking each image as the viewer does:
-// the share of the frames asked for that the film kept, and the process's CPU per frame kept.
+// The camera's frame numbers in the frames of a film, in order, as ffmpeg decodes them: the
+// simulator draws each image's number in 16 blocks at its top left.
+std::vector<int> filmImageNumbers(const std::string& path) {
+    constexpr int width = 112, height = 16;
+    std::vector<int> numbers;
+    FILE* frames = popen(("ffmpeg -v error -i '" + path + "' -vf crop=" + std::to_string(width) + ":" +
+                          std::to_string(height) + ":0:0 -f rawvideo -pix_fmt gray - 2>/dev/null")
+                             .c_str(),
+                         "r");
+    if (!frames)
+        return numbers;
+    std::vector<uint8_t> corner(width * height);
+    while (std::fread(corner.data(), 1, corner.size(), frames) == corner.size())
+        numbers.push_back(zeko::sim::TestPattern::decodeCounter(corner.data(), width, 1));
+    pclose(frames);
+    return numbers;
+}
+
+// A 4 s film of 1280 x 1024 colour at the rate of the first argument from a camera at that rate,
+// the event loop served meanwhile, and with a second argument of 1 the live view taking each image
+// as the viewer does: the share of the frames due that the film holds, its frames that repeat the
+// image before them, the images it left out, and the process's CPU per frame.
 void BM_Recording1280(benchmark::State& state) {
     std::vector<uint32_t> held;
     startCamera(2, held);
     Camera& camera = *Camera::getInstance();
     const double rate = double(state.range(0));
+    camera.setFrameRate(rate);
     const std::string film = benchDir() + "/bench.avi";
-    double kept = 0, cpuPerFrame = 0;
+    double kept = 0, cpuPerFrame = 0, repeats = 0, skipped = 0, distinct = 0;
     for (auto _ : state) {
         zksim_JournalClear();
         const double cpu = cpuSeconds();
@@ -158,11 +185,23 @@ void BM_Recording1280(benchmark::State& state) {
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         camera.stopRecording();
-        const int frames = zksim_JournalCount("zkavi_AddFrame");
+        const double used = cpuSeconds() - cpu;
+        const std::vector<int> numbers = filmImageNumbers(film);
+        const int frames = int(numbers.size());
+        repeats = skipped = 0;
+        for (size_t i = 1; i < numbers.size(); ++i) {
+            const int step = (numbers[i] - numbers[i - 1] + 65536) % 65536;
+            repeats += step == 0;
+            skipped += step > 1 ? step - 1 : 0;
+        }
+        distinct = frames - repeats;
         kept = frames / std::floor(rate * elapsed);
-        cpuPerFrame = frames > 0 ? (cpuSeconds() - cpu) / frames * 1e3 : 0;
+        cpuPerFrame = frames > 0 ? used / frames * 1e3 : 0;
     }
     state.counters["kept"] = kept;
+    state.counters["distinct"] = distinct;
+    state.counters["repeats"] = repeats;
+    state.counters["skipped"] = skipped;
     state.counters["cpu_ms_per_frame"] = cpuPerFrame;
     stopCamera(held);
     std::remove(film.c_str());

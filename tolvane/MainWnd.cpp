@@ -392,7 +392,9 @@ void MainWnd::onTimer(wxTimerEvent&) {
         const double rate = camera->getFrameRate();
         const int interval = ViewerRules::displayInterval(rate);
         timer.StartOnce(interval);
-        if (unsigned char* data = camera->getActiveImage()) {
+        // A minimised or hidden window shows nothing: it takes no image.
+        const bool shown = !IsIconized() && liveView->IsShownOnScreen();
+        if (unsigned char* data = shown ? camera->getActiveImage() : nullptr) {
             const int maxWidth = camera->getMaxWidth(), maxHeight = camera->getMaxHeight();
             const int width = std::min(camera->getWidth(), maxWidth);
             const int height = std::min(camera->getHeight(), maxHeight);

@@ -37,8 +37,9 @@ namespace Tolvane_model {
 namespace {
 
 constexpr size_t sensorNameBytes = 32;
-// How late the recording thread may be and still make up the frames it is late for.
-constexpr std::chrono::milliseconds catchUpLimit{250};
+// The longest the recording thread waits for the camera at a time, holding the image lock: the
+// controls and the live view's own reads of the camera wait that long at most.
+constexpr std::chrono::milliseconds longestWait{4};
 
 // The time between two frames of a rate, at least 1 ms (and at most a day).
 std::chrono::steady_clock::duration periodFor(const double& rate) {
@@ -84,6 +85,48 @@ __attribute__((target("ssse3"))) void expandGreySsse3(const unsigned char* grey,
     expandGreyPlain(grey + i, rgb + 3 * i, pixels - i);
 }
 #endif
+
+// R, G, B pixels to B, G, R.
+void swapRedBluePlain(const unsigned char* in, unsigned char* out, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i, in += 3, out += 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Five pixels a step: one byte shuffle of 16 bytes, whose last byte the next step writes again.
+__attribute__((target("ssse3"))) void swapRedBlueSsse3(const unsigned char* in, unsigned char* out,
+                                                       size_t pixels) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    size_t i = 0;
+    for (; i + 6 <= pixels; i += 5) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i), _mm_shuffle_epi8(v, order));
+    }
+    swapRedBluePlain(in + 3 * i, out + 3 * i, pixels - i);
+}
+#endif
+
+void swapRedBlue(const unsigned char* in, unsigned char* out, size_t pixels) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        swapRedBlueSsse3(in, out, pixels);
+        return;
+    }
+#endif
+    swapRedBluePlain(in, out, pixels);
+}
+
+// The milliseconds from now to `until`, rounded up, at least 0.
+int millisecondsUntil(const std::chrono::steady_clock::time_point& until) {
+    const auto left = until - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero())
+        return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
 
 // The path as the film writer takes it, in the suite's narrow text: narrow text as it is, wide
 // text in Windows-1252. False when a character has no byte there; `refused` then holds it.
@@ -154,7 +197,8 @@ Camera::Camera()
     : handle(0), lost(false), color(true), memoryId(0), memory(nullptr), sensorInfo{}, filmId(0),
       recording(false), recordLength(-1.0), remainingLength(-1.0), recordFrameRate(-1.0), maxSize(-1),
       framesDue(-1), filmWidth(0), filmHeight(0), controlsWaiting(0), recorderPaused(false),
-      recorderQuit(false), filmSerial(0) {}
+      recorderQuit(false), filmSerial(0), filmFrameMade(false), filmImageNumber(-1), filmImageWidth(0),
+      filmImageHeight(0) {}
 
 Camera::~Camera() {
     close();
@@ -348,30 +392,62 @@ void Camera::exit() {
 unsigned char* Camera::getActiveImage() {
     if (handle == 0)
         return nullptr;
-    int number = 0;
-    char* buffer = nullptr;
-    char* latest = nullptr;
     const size_t pixels = static_cast<size_t>(getMaxWidth()) * static_cast<size_t>(getMaxHeight());
+    const auto grey = [pixels](const unsigned char* image) {
+        auto* rgb = static_cast<unsigned char*>(std::malloc(pixels * 3));
+        if (rgb)
+            expandGrey(image, rgb, pixels);
+        return rgb;
+    };
+    if (!recorder.joinable()) {
+        int number = 0;
+        char* buffer = nullptr;
+        char* latest = nullptr;
+        zk_fn70(handle, &number, &buffer, &latest);
+        if (!latest)
+            return nullptr;
+        const auto* image = reinterpret_cast<unsigned char*>(latest);
+        return color ? const_cast<unsigned char*>(image) : grey(image);
+    }
     // While a film is recorded, its thread may have the next image written into the memory at any
-    // moment: the caller gets a copy taken in between.
-    const bool filming = recorder.joinable();
-    std::unique_lock<std::mutex> lock(imageMutex, std::defer_lock);
-    if (filming)
-        lock.lock();
-    zk_fn70(handle, &number, &buffer, &latest);
-    if (!latest)
-        return nullptr;
-    if (color) {
-        if (!filming)
-            return reinterpret_cast<unsigned char*>(latest);
-        shownImage.assign(latest, latest + pixels * 3);
+    // moment: the caller gets a copy taken in between, or the film's own. A film at least as fast
+    // as the camera takes each image as it comes, and so does the live view through it; from a
+    // slower film, the film's copy is taken while it is less than a camera period old. The camera
+    // is not asked meanwhile: a read may have it write its next image, which the film would then
+    // miss.
+    double rate = 0.0;
+    zk_SetFrameRate(handle, ZK_GET_FRAMERATE, &rate);
+    const auto cameraPeriod = periodFor(rate > 0.0 ? rate : 1.0);
+    int64_t filmNumber = -1;
+    {
+        std::lock_guard<std::mutex> lock(copiesMutex);
+        if (filmImage &&
+            (recordFrameRate >= rate || std::chrono::steady_clock::now() - filmImageTaken < cameraPeriod)) {
+            sharedImage = filmImage;
+            // The recording thread writes no copy the GUI thread holds: this one stays as it is
+            // until the next call.
+            return color ? sharedImage->data() : grey(sharedImage->data());
+        }
+        if (filmImage)
+            filmNumber = filmImageNumber;
+    }
+    std::lock_guard<std::mutex> lock(imageMutex);
+    int64_t number = -1;
+    char* latest = nullptr;
+    const int waited = zk_WaitForImage(handle, filmNumber, 0, &number, &latest);
+    if (waited == 0 && latest) {
+        const auto* image = reinterpret_cast<const unsigned char*>(latest);
+        if (!color)
+            return grey(image);
+        shownImage.resize(pixels * 3);
+        std::memcpy(shownImage.data(), image, pixels * 3);
         return shownImage.data();
     }
-    auto* rgb = static_cast<unsigned char*>(std::malloc(pixels * 3));
-    if (!rgb)
+    std::lock_guard<std::mutex> copies(copiesMutex);
+    if (waited != ZK_TIMED_OUT || !filmImage)
         return nullptr;
-    expandGrey(reinterpret_cast<const unsigned char*>(latest), rgb, pixels);
-    return rgb;
+    sharedImage = filmImage;
+    return color ? sharedImage->data() : grey(sharedImage->data());
 }
 
 uint32_t Camera::getCamHandle() const {
@@ -651,6 +727,8 @@ void Camera::startRecording(CameraListener* listener, const ostring& path, const
         listeners.push_back(listener);
         ++filmSerial;
         recorderPaused = recorderQuit = false;
+        filmFrameMade = false;
+        filmImageNumber = -1;
         nextFrame = std::chrono::steady_clock::now() + periodFor(recordFrameRate);
         recorder = std::thread([this] { recordLoop(); });
         return;
@@ -689,6 +767,9 @@ void Camera::joinRecorder() {
     controlRecorder([this] { recorderQuit = true; });
     recorder.join();
     shownImage = std::vector<unsigned char>();
+    imageCopies.clear();
+    filmImage.reset();
+    sharedImage.reset();
 }
 
 void Camera::stopRecording() {
@@ -734,18 +815,22 @@ void Camera::recordLoop() {
         // A frame later than its time follows the last at once: a control waiting meanwhile gets
         // the lock first.
         recordWake.wait(lock, [this] { return controlsWaiting == 0; });
-        while (!recorderQuit && (recorderPaused || std::chrono::steady_clock::now() < nextFrame)) {
-            if (recorderPaused)
-                recordWake.wait(lock);
-            else
-                recordWake.wait_until(lock, nextFrame);
-        }
         if (recorderQuit)
             return;
+        if (recorderPaused) {
+            recordWake.wait(lock);
+            continue;
+        }
+        // The frame holds the first new image from half a period before its time on, and the one
+        // before again when none has come by half a period after it.
+        const auto period = periodFor(recordFrameRate);
+        Awaited awaited = Awaited::NoNewImage;
+        if (!awaitImage(lock, nextFrame - period / 2, nextFrame + period / 2, awaited))
+            continue;
         std::shared_ptr<PBN::Exception> failure;
         bool going = false;
         try {
-            going = recordFrame();
+            going = recordFrame(awaited);
         } catch (const PBN::Exception& e) {
             failure = std::make_shared<PBN::Exception>(e);
         }
@@ -755,12 +840,67 @@ void Camera::recordLoop() {
             CallAfter([this, film, failure] { recorderEnded(film, failure); });
             return;
         }
-        // Frames keep their times, so that a thread held up for a moment (a loaded machine) makes
-        // up the frames it was late for; one left behind by more than that starts anew from now.
+        // A thread held up past the next frame's window (a loaded machine) goes on from now:
+        // frames for the time it missed would only repeat an image.
         const auto now = std::chrono::steady_clock::now();
-        nextFrame += periodFor(recordFrameRate);
-        if (now - nextFrame > catchUpLimit)
-            nextFrame = now;
+        nextFrame += period;
+        if (now > nextFrame + period / 2)
+            nextFrame = now + period / 2;
+    }
+}
+
+bool Camera::interrupted(const std::chrono::steady_clock::time_point& due) const {
+    return recorderQuit || recorderPaused || controlsWaiting > 0 || nextFrame != due;
+}
+
+bool Camera::awaitImage(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point from,
+                        std::chrono::steady_clock::time_point until, Awaited& awaited) {
+    const uint32_t camera = handle;
+    const int64_t after = filmImageNumber;
+    const auto due = nextFrame;
+    const auto stopped = [this, due] { return interrupted(due); };
+    for (;;) {
+        // The wait is a read of the camera, which may write its next image into the memory: it
+        // holds the image lock, in short steps, and the image is copied before the lock goes.
+        lock.unlock();
+        int waited = 0;
+        bool copied = false, gone = false;
+        {
+            std::lock_guard<std::mutex> image(imageMutex);
+            int64_t number = -1;
+            char* memory = nullptr;
+            waited = zk_WaitForImage(
+                camera, after, std::min(millisecondsUntil(until), static_cast<int>(longestWait.count())),
+                &number, &memory);
+            // An image before the frame's window, from a camera faster than the film, waits for
+            // it: a newer one may come meanwhile.
+            if (waited == 0 && memory && std::chrono::steady_clock::now() >= from) {
+                copied = copyImage(number, memory);
+                gone = !copied;
+            }
+        }
+        lock.lock();
+        if (stopped())
+            return false;
+        if (waited == 0 && !copied && !gone) {
+            if (recordWake.wait_until(lock, from, stopped))
+                return false;
+            copied = takeLatestImage();
+            gone = !copied;
+        }
+        if (copied) {
+            awaited = Awaited::NewImage;
+            return true;
+        }
+        if (gone || waited != ZK_TIMED_OUT) {
+            // No camera to wait for: the frame's time is waited for all the same, for the pace.
+            awaited = Awaited::NoCamera;
+            return !recordWake.wait_until(lock, until, stopped);
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            awaited = Awaited::NoNewImage;
+            return true;
+        }
     }
 }
 
@@ -782,51 +922,73 @@ void Camera::recorderEnded(unsigned film, std::shared_ptr<PBN::Exception> failur
     }
 }
 
-bool Camera::takeFilmFrame() {
+bool Camera::copyImage(int64_t number, const char* memory) {
+    // The area the image was made with; a camera that cannot tell it is gone.
+    int x = 0, y = 0, width = 0, height = 0;
+    if (zk_SetAOI(handle, ZK_GET_AOI, &x, &y, &width, &height) != 0)
+        return false;
+    const size_t bytes =
+        static_cast<size_t>(getMaxWidth()) * static_cast<size_t>(getMaxHeight()) * (color ? 3 : 1);
+    ImageCopy copy;
+    {
+        std::lock_guard<std::mutex> lock(copiesMutex);
+        for (const ImageCopy& candidate : imageCopies)
+            if (candidate.use_count() == 1) {
+                copy = candidate;
+                break;
+            }
+        if (!copy) {
+            copy = std::make_shared<std::vector<unsigned char>>(bytes);
+            imageCopies.push_back(copy);
+        }
+    }
+    copy->resize(bytes);
+    std::memcpy(copy->data(), memory, bytes);
+    std::lock_guard<std::mutex> lock(copiesMutex);
+    filmImage = copy;
+    filmImageNumber = number;
+    filmImageTaken = std::chrono::steady_clock::now();
+    filmImageWidth = width;
+    filmImageHeight = height;
+    return true;
+}
+
+bool Camera::takeLatestImage() {
+    std::lock_guard<std::mutex> lock(imageMutex);
+    int64_t number = -1;
+    char* memory = nullptr;
+    return zk_WaitForImage(handle, -1, 0, &number, &memory) == 0 && memory && copyImage(number, memory);
+}
+
+void Camera::makeFilmFrame() {
     const int maxWidth = getMaxWidth(), maxHeight = getMaxHeight();
     const size_t stride = static_cast<size_t>(maxWidth) * 3;
     filmFrame.resize(stride * static_cast<size_t>(maxHeight));
-
-    std::lock_guard<std::mutex> lock(imageMutex);
-    int number = 0;
-    char* buffer = nullptr;
-    char* latest = nullptr;
-    zk_fn70(handle, &number, &buffer, &latest);
-    if (!latest)
-        return false;
     // The camera writes only its area of interest: shrunk during the film, what lies outside it
     // still holds earlier images. The film shows there what the live view shows.
-    int x, y, width, height;
-    readAOI(x, y, width, height);
-    width = std::clamp(width, 0, filmWidth);
-    height = std::clamp(height, 0, filmHeight);
-    const auto* source = reinterpret_cast<const unsigned char*>(latest);
-    // The writer reads the film's area alone: that is all that is made, B, G, R, in one pass.
+    const int width = std::clamp(filmImageWidth, 0, filmWidth);
+    const int height = std::clamp(filmImageHeight, 0, filmHeight);
+    // The film's newest copy: only this thread replaces it, and it writes into none that is held.
+    const unsigned char* source = filmImage->data();
+    // The writer reads the film's area alone: that is all that is made, B, G, R.
     for (int row = 0; row < filmHeight; ++row) {
         unsigned char* out = filmFrame.data() + static_cast<size_t>(row) * stride;
         const int inside = row < height ? width : 0;
-        if (color) {
-            const unsigned char* in = source + static_cast<size_t>(row) * stride;
-            for (int column = 0; column < inside; ++column, in += 3, out += 3) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-            }
-        } else {
-            const unsigned char* in = source + static_cast<size_t>(row) * maxWidth;
-            expandGrey(in, out, static_cast<size_t>(inside));
-            out += static_cast<size_t>(inside) * 3;
-        }
+        if (color)
+            swapRedBlue(source + static_cast<size_t>(row) * stride, out, static_cast<size_t>(inside));
+        else
+            expandGrey(source + static_cast<size_t>(row) * maxWidth, out, static_cast<size_t>(inside));
+        out += static_cast<size_t>(inside) * 3;
         for (int column = inside; column < filmWidth; ++column, out += 3) {
             out[0] = outsideArea[2];
             out[1] = outsideArea[1];
             out[2] = outsideArea[0];
         }
     }
-    return true;
+    filmFrameMade = true;
 }
 
-bool Camera::recordFrame() {
+bool Camera::recordFrame(Awaited awaited) {
     float size = 0.0f;
     const int sized = zkavi_GetAVISize(filmId, &size);
     if (sized != 0 && sized != ZKAVI_NOTICE)
@@ -834,8 +996,14 @@ bool Camera::recordFrame() {
     size = size / 1024.0f;
     if (maxSize >= 0 && !(size < static_cast<float>(maxSize)))
         return false;
-    if (!takeFilmFrame())
+    if (awaited == Awaited::NoCamera)
         return true; // no image (camera gone): no frame, and nothing counted
+    // No new image: the frame repeats the last one (a first frame takes what the camera holds).
+    if (awaited == Awaited::NewImage || !filmFrameMade) {
+        if (awaited != Awaited::NewImage && !takeLatestImage())
+            return true;
+        makeFilmFrame();
+    }
     const int added = zkavi_AddFrame(filmId, reinterpret_cast<const char*>(filmFrame.data()));
     if (added != 0 && added != ZKAVI_NOTICE)
         cameraError("zkavi_AddFrame", added);

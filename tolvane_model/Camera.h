@@ -54,7 +54,8 @@ public:
     void exit();
 
     // Colour: the library's buffer (maxWidth x maxHeight x 3, R, G, B), not to be freed; while a
-    // film is recorded, a copy of it the camera keeps until the next call.
+    // film is recorded, a copy of it the camera keeps until the next call (the film's own copy
+    // where the film takes each image, or took it less than a camera period ago).
     // Monochrome: a new grey RGB buffer of the same size, allocated with malloc; the caller frees
     // it with free() (or hands it to wxImage, which does). Null when no camera is open or no image
     // is available.
@@ -106,9 +107,11 @@ public:
     // limit, the camera's rate, no size limit. maxSize is in megabytes. The film writer takes the
     // path as the suite's narrow text (Windows-1252): a wide path holding a character that text
     // has not is refused, naming the character. Each frame holds what the live view shows: the
-    // area of interest of the moment, outsideArea around it. The frames are taken at the rate on
-    // the recording thread; when it is held up, it makes up what it is late for within a quarter
-    // of a second, and leaves out what is later than that.
+    // area of interest of the moment, outsideArea around it. The recording thread gives each
+    // frame the camera's next image, waiting for it: a frame repeats the one before only when the
+    // camera gave no new image within half a period of the frame's time, and an image is left
+    // out only when the camera is faster than the film. A thread held up goes on from where it
+    // is: what it missed is left out, never made up.
     void startRecording(CameraListener* listener, const PBN::Strings::ostring& path, const double& length,
                         const double& frameRate, const double& maxSize, const long& replayRate);
     // Returns once no frame is being added: none follows until the recording is resumed.
@@ -143,14 +146,31 @@ private:
     // listeners told.
     void abandonRecording();
     void notifyRecordEnd();
-    // The recording thread: one frame per period of the record frame rate, under recordMutex.
+    // What the camera gave for a frame: an image newer than the film's last, none, or an error
+    // (a camera gone).
+    enum class Awaited { NewImage, NoNewImage, NoCamera };
+    // The recording thread: one frame per period of the record frame rate, under recordMutex,
+    // which it lets go while it waits for the camera.
     void recordLoop();
+    // True once a control came (or is waiting) since the frame due at `due` was begun.
+    bool interrupted(const std::chrono::steady_clock::time_point& due) const;
+    // Waits, without recordMutex, for an image newer than the film's last until `until`, in
+    // short steps so that a control is never kept waiting, and copies it (copyImage); one that
+    // comes before `from` is left for the latest at `from`. False when a control came meanwhile.
+    bool awaitImage(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point from,
+                    std::chrono::steady_clock::time_point until, Awaited& awaited);
     // One frame's work: the size check, one frame, the count-down. False when the film ends
     // (its size or length reached, or a failure, thrown).
-    bool recordFrame();
-    // The film frame of the latest image: B, G, R rows of maxWidth pixels, the film's area of it,
-    // outsideArea where the camera's area of interest does not reach. False without an image.
-    bool takeFilmFrame();
+    bool recordFrame(Awaited awaited);
+    // Copies the image in the camera's memory, as it is, into a copy the live view may share,
+    // which becomes filmImage, and reads the area of interest it was made with. Under imageMutex.
+    // False when the camera cannot tell its area (it is gone).
+    bool copyImage(int64_t number, const char* memory);
+    // copyImage of the camera's latest image; false without one.
+    bool takeLatestImage();
+    // The film frame of filmImage: B, G, R rows of maxWidth pixels, the film's area of it,
+    // outsideArea where the camera's area of interest does not reach.
+    void makeFilmFrame();
     // Runs `change` under recordMutex, between two frames: the recording thread lets it in.
     void controlRecorder(const std::function<void()>& change);
     // Ends the recording thread; the film stays open.
@@ -186,13 +206,26 @@ private:
     std::atomic<int> controlsWaiting; // the recording thread gives way to them between frames
     bool recorderPaused;
     bool recorderQuit;
-    unsigned filmSerial; // tells the end of one film from a later one's
-    std::chrono::steady_clock::time_point nextFrame;
-    std::vector<unsigned char> filmFrame; // the recording thread's own
+    unsigned filmSerial;                             // tells the end of one film from a later one's
+    std::chrono::steady_clock::time_point nextFrame; // the time of the next frame
+    std::vector<unsigned char> filmFrame;            // the recording thread's own
+    bool filmFrameMade;                              // filmFrame holds a frame of this film
     // Held while the library's image memory is read: a read of the latest image may write a new
     // one into it.
     std::mutex imageMutex;
-    std::vector<unsigned char> shownImage; // the GUI thread's copy while a film is recorded
+    // Guards the copies below; taken alone or inside imageMutex, never around it.
+    std::mutex copiesMutex;
+    using ImageCopy = std::shared_ptr<std::vector<unsigned char>>;
+    // The recording thread's copies of the camera's images, as the camera gives them. It writes
+    // only into one that nothing else holds: the newest (filmImage) and the one last handed to
+    // the GUI thread (sharedImage) are left alone.
+    std::vector<ImageCopy> imageCopies;
+    ImageCopy filmImage;
+    int64_t filmImageNumber; // the camera's number of filmImage's image, -1 without one
+    std::chrono::steady_clock::time_point filmImageTaken;
+    int filmImageWidth, filmImageHeight; // the camera's area of interest when filmImage was made
+    ImageCopy sharedImage;
+    std::vector<unsigned char> shownImage; // the GUI thread's copy of an image newer than the film's
 
     std::vector<CameraListener*> listeners;
 

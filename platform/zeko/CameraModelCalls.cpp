@@ -173,6 +173,38 @@ int CameraModelCalls::latestImage(uint32_t handle, int* number, char** memory, c
     });
 }
 
+int CameraModelCalls::waitForImage(uint32_t handle, int64_t after, int timeoutMs, int64_t* number,
+                                   char** memory) {
+    return call("zk_WaitForImage", {handle, after, timeoutMs}, {}, [&]() -> int {
+        if (timeoutMs < 0)
+            return ZK_INVALID_PARAMETER;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            auto lock = inventory_.lock();
+            CameraSession* s = inventory_.session(handle);
+            if (!s)
+                return ZK_INVALID_CAMERA_HANDLE;
+            CameraSession::Memory* m = s->latest(settings_.freeRunning);
+            const uint64_t made = s->framesProduced();
+            if (m && made > 0 && static_cast<int64_t>(made - 1) > after) {
+                if (number)
+                    *number = static_cast<int64_t>(made - 1);
+                if (memory)
+                    *memory = m->data.get();
+                return ZK_SUCCESS;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline)
+                return ZK_TIMED_OUT;
+            // The next image is made when it is due (by whichever call comes first then): the
+            // waiter sleeps until that moment, without the lock, and looks again.
+            const auto wake = s->capturing && m ? std::min(deadline, std::max(now, s->nextDue())) : deadline;
+            lock.unlock();
+            std::this_thread::sleep_until(wake);
+        }
+    });
+}
+
 // ---------------------------------------------------------------------------------------------
 // Image parameters
 

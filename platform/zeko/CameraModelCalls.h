@@ -21,6 +21,7 @@ public:
     int memoryCall(const char* function, uint32_t handle, char* memory, int id);
     int clearSequence(uint32_t handle);
     int latestImage(uint32_t handle, int* number, char** memory, char** last);
+    int waitForImage(uint32_t handle, int64_t after, int timeoutMs, int64_t* number, char** memory);
     int accept(const char* function, uint32_t handle, std::initializer_list<long long> args);
     int setColorMode(uint32_t handle, int mode);
     int setGamma(uint32_t handle, int gamma);

@@ -68,6 +68,8 @@ public:
     // frame period has passed (or always, when freeRunning). Null without image memory.
     Memory* latest(bool freeRunning);
     uint64_t framesProduced() const { return frames_; }
+    // When capture makes the next frame (meaningless before the first).
+    std::chrono::steady_clock::time_point nextDue() const { return due_; }
 
 private:
     Memory* byId(int id);

@@ -3,9 +3,12 @@
 #include "platform/zeko/TextCodec.h"
 #include "platform/zeko/zeko_tools.h"
 
+#include <chrono>
+#include <thread>
+
 namespace zeko::sim {
 
-FilmWriters::FilmWriters(CallJournal& journal, const SimulatorSettings& settings)
+FilmWriters::FilmWriters(CallJournal& journal, SimulatorSettings& settings)
     : journal_(journal), settings_(settings) {}
 
 template <class Body>
@@ -105,6 +108,8 @@ int FilmWriters::aviClose(int id) {
 
 int FilmWriters::aviAddFrame(int id, const char* frame) {
     return filmCall(id, "zkavi_AddFrame", {id}, {}, [&](AviWriter& writer) -> int {
+        if (const int delay = settings_.addFrameDelayMs.exchange(0))
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         const int result = writer.addFrame(reinterpret_cast<const uint8_t*>(frame));
         const int forced = settings_.forcedAddFrame;
         return (result == ZKAVI_SUCCESS && forced != 0) ? forced : result;

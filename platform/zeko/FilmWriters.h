@@ -15,7 +15,7 @@ namespace zeko::sim {
 
 class FilmWriters {
 public:
-    FilmWriters(CallJournal& journal, const SimulatorSettings& settings);
+    FilmWriters(CallJournal& journal, SimulatorSettings& settings);
 
     int aviInit(int* id, uint32_t camera);
     int aviExit(int id);
@@ -48,7 +48,7 @@ private:
     std::shared_ptr<Film> film(int id);
 
     CallJournal& journal_;
-    const SimulatorSettings& settings_;
+    SimulatorSettings& settings_; // the next frame's delay is taken from it
     std::mutex mutex_;
     std::map<int, std::shared_ptr<Film>> films_;
     int nextFilm_ = 1;

@@ -11,6 +11,7 @@ void SimulatorSettings::restoreDefaults() {
     adapterPacketSize = 9014;
     forcedAviSize = -1.0;
     forcedAddFrame = 0;
+    addFrameDelayMs = 0;
     segmentLimit = 0;
 }
 

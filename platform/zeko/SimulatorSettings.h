@@ -20,6 +20,7 @@ struct SimulatorSettings {
     std::atomic<uint64_t> adapterPacketSize;
     std::atomic<double> forcedAviSize; // negative: the film's real size
     std::atomic<int> forcedAddFrame;   // 0: the writer's own result
+    std::atomic<int> addFrameDelayMs;  // taken by the next zkavi_AddFrame
     std::atomic<uint64_t> segmentLimit;
 };
 

@@ -36,6 +36,7 @@ public:
     void setAdapterPacketSize(uint64_t bytes) { settings_.adapterPacketSize = bytes; }
     void forceAviSize(double sizeKB) { settings_.forcedAviSize = sizeKB; }
     void forceAddFrameResult(int code) { settings_.forcedAddFrame = code; }
+    void delayNextAddFrame(int ms) { settings_.addFrameDelayMs = ms; }
     void setAviSegmentLimit(uint64_t bytes) { settings_.segmentLimit = bytes; }
 
 private:

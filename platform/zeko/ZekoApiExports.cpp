@@ -54,6 +54,9 @@ int zk_ClearSequence(uint32_t handle) {
 int zk_fn70(uint32_t handle, int* imageNumber, char** memory, char** lastImage) {
     return sim().cameraModel().latestImage(handle, imageNumber, memory, lastImage);
 }
+int zk_WaitForImage(uint32_t handle, int64_t after, int timeoutMs, int64_t* imageNumber, char** memory) {
+    return sim().cameraModel().waitForImage(handle, after, timeoutMs, imageNumber, memory);
+}
 int zk_SetDisplayMode(uint32_t handle, int mode) {
     return sim().cameraModel().accept("zk_SetDisplayMode", handle, {handle, mode});
 }

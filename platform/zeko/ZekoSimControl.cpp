@@ -82,6 +82,9 @@ void zksim_ForceAviSize(double sizeKB) {
 void zksim_ForceAddFrameResult(int code) {
     Simulator::instance().controls().forceAddFrameResult(code);
 }
+void zksim_DelayNextAddFrame(int ms) {
+    Simulator::instance().controls().delayNextAddFrame(ms);
+}
 void zksim_SetAviSegmentLimit(uint64_t bytes) {
     Simulator::instance().controls().setAviSegmentLimit(bytes);
 }

@@ -26,6 +26,7 @@ extern "C" {
 #define ZK_FILE_NOT_FOUND 25
 #define ZK_INVALID_MEMORY_POINTER 49
 #define ZK_NO_CAMERA_FOUND 97
+#define ZK_TIMED_OUT 122
 #define ZK_INVALID_PARAMETER 125
 #define ZK_DEVICE_NOT_FOUND 141
 #define ZK_STARTER_FW_UPLOAD_NEEDED 184
@@ -110,6 +111,13 @@ ZEKO_API int zk_ClearSequence(uint32_t handle);
 /* Latest image: imageNumber gets the memory id, lastImage the buffer holding the latest image
  * (memory is the same buffer). Both null and a non-zero code when there is none. */
 ZEKO_API int zk_fn70(uint32_t handle, int* imageNumber, char** memory, char** lastImage);
+/* Waits, timeoutMs at most, until the camera holds an image numbered above `after`, and gives the
+ * latest image: its number and the buffer holding it (the buffer zk_fn70 gives). The camera numbers
+ * its images from 0 in the order it captures them, from its opening on; -1 takes any image. It
+ * returns at once when the latest image is newer already, and ZK_TIMED_OUT, the outputs untouched,
+ * when no such image comes in time. */
+ZEKO_API int zk_WaitForImage(uint32_t handle, int64_t after, int timeoutMs, int64_t* imageNumber,
+                             char** memory);
 
 /* Modes accepted for compatibility; they change nothing in the simulated image. */
 ZEKO_API int zk_SetDisplayMode(uint32_t handle, int mode);

@@ -90,6 +90,8 @@ ZEKO_SIM_API void zksim_SetAdapterPacketSize(uint64_t bytes);
  * zkavi_AddFrame return code after adding the frame (0: normal results again). */
 ZEKO_SIM_API void zksim_ForceAviSize(double sizeKB);
 ZEKO_SIM_API void zksim_ForceAddFrameResult(int code);
+/* Makes the next zkavi_AddFrame take ms milliseconds longer: a disk that stalls once. */
+ZEKO_SIM_API void zksim_DelayNextAddFrame(int ms);
 /* Size at which a film starts a new RIFF segment (0: the default, about 1 GiB). */
 ZEKO_SIM_API void zksim_SetAviSegmentLimit(uint64_t bytes);
 

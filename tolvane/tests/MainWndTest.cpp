@@ -16,7 +16,9 @@
 #include "tolvane_model/Camera.h"
 
 #include <fstream>
+#include <gdk/gdkx.h>
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <memory>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -143,6 +145,23 @@ TEST_P(ViewerStart, TheWheelScrollsTheLiveViewQuietly) {
     pump(200);
     EXPECT_GT(view->GetViewStart().y, 0);
     EXPECT_EQ(messages->texts, "");
+}
+
+// A minimised window shows nothing: its ticks take no image from the camera, until it is back.
+TEST_P(ViewerStart, AMinimisedWindowTakesNoImage) {
+    if (!GetParam())
+        GTEST_SKIP() << "without a window manager nothing minimises a window";
+    startLive();
+    ASSERT_TRUE(pumpUntil([] { return journalCalls("zk_fn70") >= 3; }, 5000));
+    const unsigned long window = GDK_WINDOW_XID(gtk_widget_get_window(main->GetHandle()));
+    runCommand("xdotool windowminimize " + std::to_string(window));
+    ASSERT_TRUE(pumpUntil([&] { return main->IsIconized(); }, 5000));
+    pump(100); // a tick begun before
+    const int taken = journalCalls("zk_fn70");
+    pump(1000);
+    EXPECT_EQ(journalCalls("zk_fn70"), taken);
+    main->Iconize(false);
+    EXPECT_TRUE(pumpUntil([&] { return journalCalls("zk_fn70") > taken; }, 5000));
 }
 
 TEST_F(ViewerTest, StartsStoppedWithLiveCommandsDisabled) {

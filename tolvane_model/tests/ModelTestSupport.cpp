@@ -1,6 +1,7 @@
 #include "tolvane_model/tests/ModelTestSupport.h"
 
 #include "pemblon/strings/StringTable.h"
+#include "platform/zeko/TestPattern.h"
 #include "platform/zeko/tests/RunCommand.h"
 
 #include <array>
@@ -122,6 +123,18 @@ int filmFrames(const std::string& path) {
     return std::atoi(out.c_str());
 }
 
+std::vector<int> filmImageNumbers(const std::string& path) {
+    constexpr int width = 112, height = 16;
+    const std::string corners =
+        runCommand("ffmpeg -v error -i '" + path + "' -vf crop=" + std::to_string(width) + ":" +
+                   std::to_string(height) + ":0:0 -f rawvideo -pix_fmt gray - 2>/dev/null");
+    std::vector<int> numbers;
+    for (size_t at = 0; at + width * height <= corners.size(); at += width * height)
+        numbers.push_back(zeko::sim::TestPattern::decodeCounter(
+            reinterpret_cast<const uint8_t*>(corners.data() + at), width, 1));
+    return numbers;
+}
+
 bool runUntil(const std::function<bool()>& done, int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     wxEventLoop loop;
@@ -137,6 +150,10 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs) {
         loop.DispatchTimeout(5);
     }
     return true;
+}
+
+CountingListener::~CountingListener() {
+    Tolvane_model::Camera::getInstance()->removeListener(this);
 }
 
 void CountingListener::optimizeEnd() {

@@ -45,13 +45,19 @@ std::string tolvaneText(unsigned id);
 std::string configWith(const std::string& camera, const std::string& children);
 // ffprobe's count of decoded video frames, -1 when ffprobe fails.
 int filmFrames(const std::string& path);
+// The camera's numbers of the images in a film's frames, in order, as ffmpeg decodes them (the
+// simulator draws each image's number at its top left).
+std::vector<int> filmImageNumbers(const std::string& path);
 bool haveFfprobe();
 // Runs the event loop until `done` or the timeout; false on timeout.
 bool runUntil(const std::function<bool()>& done, int timeoutMs);
 
 // Counts the calls it receives; optimizeEnd may arrive on another thread.
+// A test that fails half-way leaves no film telling it after it is gone: it leaves the camera's
+// list when destroyed.
 class CountingListener : public Tolvane_model::CameraListener {
 public:
+    ~CountingListener() override;
     void recordEnd() override { ++recordEnds; }
     void optimizeEnd() override;
     std::atomic<int> recordEnds{0};

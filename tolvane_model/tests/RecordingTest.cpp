@@ -118,6 +118,41 @@ TEST_F(RecordingTest, SizeLimitEndsTheFilmWhenTheReportedSizeReachesIt) {
     camera().removeListener(&listener);
 }
 
+// Each frame holds the camera's next image: read back from the film, a frame repeats the image
+// before it only when the camera gave none in its period, and no image is left out while the film
+// is at most as fast as the camera, even after a frame that took long (a disk that stalled).
+TEST_F(RecordingTest, FramesHoldEachImageOfTheCameraOnce) {
+    if (!haveFfprobe())
+        GTEST_SKIP() << "ffprobe missing";
+    struct Case {
+        double cameraRate;
+        bool stall;
+    };
+    for (const Case c : {Case{10.0, true}, Case{5.0, false}}) {
+        SCOPED_TRACE(testing::Message() << "camera at " << c.cameraRate);
+        camera().setFrameRate(c.cameraRate);
+        CountingListener listener;
+        zksim_JournalClear();
+        camera().startRecording(&listener, path(), 1.0, 10.0, -1.0, 25);
+        if (c.stall) {
+            ASSERT_TRUE(framesReach(3));
+            zksim_DelayNextAddFrame(200);
+        }
+        ASSERT_TRUE(endsReach(listener));
+        const std::vector<int> numbers = filmImageNumbers(film());
+        ASSERT_EQ(numbers.size(), 10u);
+        int repeats = 0;
+        for (size_t i = 1; i < numbers.size(); ++i) {
+            EXPECT_TRUE(numbers[i] == numbers[i - 1] || numbers[i] == numbers[i - 1] + 1)
+                << "frame " << i << " holds image " << numbers[i] << " after " << numbers[i - 1];
+            repeats += numbers[i] == numbers[i - 1];
+        }
+        if (c.cameraRate >= 10.0) {
+            EXPECT_EQ(repeats, 0);
+        }
+    }
+}
+
 TEST_F(RecordingTest, NegativeSizeMeansNoSizeLimit) {
     CountingListener listener;
     camera().startRecording(&listener, path(), -1.0, 100.0, -1.0, 25);
@@ -428,6 +463,18 @@ TEST_F(RecordingTest, FilmFramesKeepTheColoursOfTheGrabbedImage) {
     exchanged /= bytes;
     EXPECT_LT(same, 4.0);
     EXPECT_GT(exchanged, 4 * same + 4.0);
+    // Row by row: the bars end at three quarters of the height, where the grey ramp begins, dark
+    // at the left, in the image and in the film.
+    const auto green = [](const auto& pixels, int row) {
+        double sum = 0;
+        for (int x = 8; x < 32; ++x)
+            sum += static_cast<unsigned char>(pixels[(static_cast<size_t>(row) * 320 + x) * 3 + 1]);
+        return sum / 24;
+    };
+    for (const int row : {179, 180})
+        EXPECT_EQ(green(grabbed, row) > 128.0, row < 180) << "row " << row;
+    EXPECT_GT(green(decoded, 179), 128.0);
+    EXPECT_LT(green(decoded, 180), 64.0);
 }
 
 // An area of interest shrunk during a film: the camera no longer writes what lies outside it, and

@@ -314,11 +314,22 @@ TEST_F(CameraModelApiTest, FramesFollowTheFrameRate) {
     // After a period, one new frame.
     std::this_thread::sleep_for(period + std::chrono::milliseconds(50));
     EXPECT_EQ(TestPattern::decodeCounter(image(s.handle), s.width, 3), second + 1);
+    // A wait for a newer image than one held gives the latest at once, and waits for the next.
+    int64_t number = -1;
+    char* memory = nullptr;
+    ASSERT_EQ(zk_WaitForImage(s.handle, -1, 0, &number, &memory), 0);
+    EXPECT_EQ(number, second + 1);
+    EXPECT_EQ(memory, s.memory);
+    ASSERT_EQ(zk_WaitForImage(s.handle, number, 5000, &number, &memory), 0);
+    EXPECT_EQ(number, second + 2);
+    EXPECT_EQ(TestPattern::decodeCounter(reinterpret_cast<const uint8_t*>(memory), s.width, 3), second + 2);
     zksim_SetFreeRunning(1);
-    EXPECT_EQ(TestPattern::decodeCounter(image(s.handle), s.width, 3), second + 2);
-    // Without capture the image stays as it is.
+    EXPECT_EQ(TestPattern::decodeCounter(image(s.handle), s.width, 3), second + 3);
+    // Without capture the image stays as it is, and no newer one comes.
     ASSERT_EQ(zk_StopLiveVideo(s.handle, 1), 0);
-    EXPECT_EQ(TestPattern::decodeCounter(image(s.handle), s.width, 3), second + 2);
+    EXPECT_EQ(TestPattern::decodeCounter(image(s.handle), s.width, 3), second + 3);
+    EXPECT_EQ(zk_WaitForImage(s.handle, second + 3, 20, &number, &memory), ZK_TIMED_OUT);
+    EXPECT_EQ(number, second + 2);
 }
 
 TEST_F(CameraModelApiTest, GainBrightnessGammaAndWhiteBalanceShowInThePixels) {
