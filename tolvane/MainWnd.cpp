@@ -12,6 +12,7 @@
 #include "tolvane_model/Camera.h"
 #include "tolvane_model/Config.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <gtk/gtk.h>
 #include <wx/dcclient.h>
@@ -22,7 +23,6 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
-#include <wx/time.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
@@ -326,6 +326,7 @@ void MainWnd::onLive(wxCommandEvent&) {
             Camera* camera = Camera::getInstance();
             camera->init();
             timer.StartOnce(100);
+            tickDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
             liveView->SetSizer(nullptr, false);
             showWelcome(false);
             liveView->SetScrollRate(10, 10);
@@ -388,24 +389,23 @@ void MainWnd::onTimer(wxTimerEvent&) {
         return;
     Camera* camera = Camera::getInstance();
     try {
-        const wxLongLong started = wxGetLocalTimeMillis();
         const double rate = camera->getFrameRate();
         const int interval = ViewerRules::displayInterval(rate);
         timer.StartOnce(interval);
-        if (unsigned char* data = camera->getActiveImage()) {
-            const int maxWidth = camera->getMaxWidth(), maxHeight = camera->getMaxHeight();
-            const int width = std::min(camera->getWidth(), maxWidth);
-            const int height = std::min(camera->getHeight(), maxHeight);
-            // Only the part of the area of interest that the view shows is converted and sent to
-            // the display: the rest would be clipped anyway.
-            wxRect visible(liveView->CalcUnscrolledPosition(wxPoint(0, 0)), liveView->GetClientSize());
-            visible.Intersect(wxRect(0, 0, width, height));
-            wxClientDC dc(liveView);
-            if (!visible.IsEmpty())
-                liveImage.update(dc, data, maxWidth, visible);
+        const int maxWidth = camera->getMaxWidth(), maxHeight = camera->getMaxHeight();
+        const int width = std::min(camera->getWidth(), maxWidth);
+        const int height = std::min(camera->getHeight(), maxHeight);
+        // Only the part of the area of interest that the view shows is converted and sent to
+        // the display, straight from the camera's image: the rest would be clipped anyway.
+        wxRect visible(liveView->CalcUnscrolledPosition(wxPoint(0, 0)), liveView->GetClientSize());
+        visible.Intersect(wxRect(0, 0, width, height));
+        const int pixelBytes = camera->isColor() ? 3 : 1;
+        wxClientDC dc(liveView);
+        if (camera->readLatestImage([&](const unsigned char* image) {
+                if (!visible.IsEmpty())
+                    liveImage.update(dc, image, pixelBytes, maxWidth, visible);
+            })) {
             liveArea = wxSize(width, height);
-            if (!camera->isColor())
-                std::free(data);
             sensorSize = wxSize(maxWidth, maxHeight);
             if (liveView->GetVirtualSize() != wxSize(width, height))
                 liveView->SetVirtualSize(width, height);
@@ -414,10 +414,12 @@ void MainWnd::onTimer(wxTimerEvent&) {
         }
         SetStatusText(ViewerRules::frameRateStatus(text(ids::FrameRate), rate, text(ids::FramesPerSecond)),
                       2);
-        // A tick slower than the frame period would find the next one already due, and the
-        // event loop (and every yield in it, such as the recording's) would do nothing else.
-        if (wxGetLocalTimeMillis() - started >= interval)
-            timer.StartOnce(interval);
+        // Whole milliseconds counted down: a tick a little early finds the image it came for at
+        // the next one, a late one may find it replaced.
+        const auto now = std::chrono::steady_clock::now();
+        tickDue = ViewerRules::nextTickDue(tickDue, rate, now);
+        timer.StartOnce(static_cast<int>(std::max<std::chrono::milliseconds::rep>(
+            1, std::chrono::floor<std::chrono::milliseconds>(tickDue - now).count())));
     } catch (const PBN::Exception& e) {
         liveStop();
         setLiveCommands();

@@ -73,6 +73,16 @@ int displayInterval(const double& rate) {
     return static_cast<int>(quotient);
 }
 
+std::chrono::steady_clock::time_point nextTickDue(const std::chrono::steady_clock::time_point& due,
+                                                  const double& rate,
+                                                  const std::chrono::steady_clock::time_point& now) {
+    const double quotient = rate > 0 ? 1000.0 / rate : 0;
+    const std::chrono::duration<double, std::milli> period(
+        quotient >= 1 && quotient < static_cast<double>(INT_MAX) ? quotient : displayInterval(rate));
+    const auto next = due + std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+    return next > now ? next : now + std::chrono::milliseconds(1);
+}
+
 wxString frameRateStatus(const wxString& label, const double& rate, const wxString& unit) {
     return label + wxT(" : ") + numberText(rate) + wxT(" ") + unit;
 }

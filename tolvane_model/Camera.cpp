@@ -374,6 +374,22 @@ unsigned char* Camera::getActiveImage() {
     return rgb;
 }
 
+bool Camera::readLatestImage(const std::function<void(const unsigned char* image)>& read) {
+    if (handle == 0)
+        return false;
+    std::unique_lock<std::mutex> lock(imageMutex, std::defer_lock);
+    if (recorder.joinable())
+        lock.lock();
+    int number = 0;
+    char* buffer = nullptr;
+    char* latest = nullptr;
+    zk_fn70(handle, &number, &buffer, &latest);
+    if (!latest)
+        return false;
+    read(reinterpret_cast<const unsigned char*>(latest));
+    return true;
+}
+
 uint32_t Camera::getCamHandle() const {
     return handle;
 }

@@ -430,3 +430,38 @@ TEST(LiveImage, RowsBecomeNativePixelsAtEveryWidth) {
         EXPECT_EQ(out[width], 0xDEADBEEF) << width; // nothing written past the row
     }
 }
+
+// A part of the image, grey or colour, gives the very pixels the whole image converted gives there
+// (a grey pixel as three equal channels), at the offsets and sizes a scrolled view asks for.
+TEST(LiveImage, APartGivesThePixelsOfTheWholeImage) {
+    constexpr int width = 37, height = 11;
+    std::vector<unsigned char> grey(static_cast<size_t>(width) * height), rgb(3 * grey.size());
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<unsigned char>(i * 7 + 3);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = static_cast<unsigned char>(i * 13 + 5);
+    for (const int pixelBytes : {1, 3}) {
+        std::vector<unsigned char> whole = rgb;
+        if (pixelBytes == 1)
+            for (size_t i = 0; i < grey.size(); ++i)
+                whole[3 * i] = whole[3 * i + 1] = whole[3 * i + 2] = grey[i];
+        std::vector<uint32_t> full(grey.size());
+        for (int y = 0; y < height; ++y)
+            LiveImage::convertRow(&whole[3 * static_cast<size_t>(y) * width],
+                                  &full[static_cast<size_t>(y) * width], width);
+        for (const wxRect& part : {wxRect(0, 0, width, height), wxRect(1, 2, 20, 3), wxRect(17, 0, 20, 11),
+                                   wxRect(5, 4, 32, 7), wxRect(36, 10, 1, 1)}) {
+            const int stride = part.width + 3; // a surface's rows may be longer than the part
+            std::vector<uint32_t> out(static_cast<size_t>(stride) * part.height, 0xDEADBEEF);
+            LiveImage::convertPart(pixelBytes == 1 ? grey.data() : rgb.data(), pixelBytes, width, part,
+                                   reinterpret_cast<unsigned char*>(out.data()), stride * 4);
+            for (int y = 0; y < part.height; ++y)
+                for (int x = 0; x < stride; ++x)
+                    ASSERT_EQ(out[static_cast<size_t>(y) * stride + x],
+                              x < part.width ? full[static_cast<size_t>(part.y + y) * width + part.x + x]
+                                             : 0xDEADBEEF)
+                        << pixelBytes << " bytes, part at " << part.x << ", " << part.y << ": " << x << ", "
+                        << y;
+        }
+    }
+}
