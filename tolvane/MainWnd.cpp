@@ -65,6 +65,13 @@ wxString defaultFolder(const wxString& lastFolder, const wxString& name) {
     return folder;
 }
 
+// A size within the screen's free area: without a window manager nothing else keeps the window,
+// and its status bar, on a screen smaller than the size asked for.
+wxSize onScreen(wxSize size) {
+    size.DecTo(wxGetClientDisplayRect().GetSize());
+    return size;
+}
+
 } // namespace
 
 wxBEGIN_EVENT_TABLE(MainWnd, wxFrame) EVT_MENU(ID_QUIT, MainWnd::onQuit) EVT_MENU(ID_ABOUT, MainWnd::onAbout)
@@ -78,8 +85,8 @@ wxBEGIN_EVENT_TABLE(MainWnd, wxFrame) EVT_MENU(ID_QUIT, MainWnd::onQuit) EVT_MEN
                                 wxEND_EVENT_TABLE()
 
                                     MainWnd::MainWnd(const wxPoint& position, const wxSize& size)
-    : wxFrame(nullptr, wxID_ANY, wxT("Tolvane"), position, size, wxDEFAULT_FRAME_STYLE),
-      auiManager(nullptr, wxAUI_MGR_DEFAULT), timer(this, ID_TIMER), normalSize(size), filmKept([] {
+    : wxFrame(nullptr, wxID_ANY, wxT("Tolvane"), position, onScreen(size), wxDEFAULT_FRAME_STYLE),
+      auiManager(nullptr, wxAUI_MGR_DEFAULT), timer(this, ID_TIMER), normalSize(onScreen(size)), filmKept([] {
           // Stopped first, so that the recording dialog is not told of the end: nothing of the
           // windows may run any more.
           try {

@@ -262,6 +262,22 @@ wxString withDefaultExtension(const wxString& path, const wxString& extension) {
     return path;
 }
 
+wxString shortenedPath(const wxString& path, const std::function<int(const wxString&)>& textWidth,
+                       const int& available) {
+    if (textWidth(path) <= available)
+        return path;
+    const wxString ellipsis(wxT("\u2026"));
+    const size_t name = path.find_last_of(wxT("/"));
+    if (name == wxString::npos || name == 0)
+        return path;
+    // From the first folder dropped on: "…/b/c/name", "…/c/name", "…/name".
+    for (size_t cut = path.find(wxT('/'), 1); cut != wxString::npos && cut < name;
+         cut = path.find(wxT('/'), cut + 1))
+        if (textWidth(ellipsis + path.Mid(cut)) <= available)
+            return ellipsis + path.Mid(cut);
+    return ellipsis + path.Mid(name);
+}
+
 int countViewerFiles(const wxString& folder) {
     wxLogNull quiet;
     if (!wxDir::Exists(folder))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 #include <wx/bitmap.h>
@@ -103,6 +104,12 @@ int pictureFilterIndex(const wxString& extension);
 wxString pictureExtension(const int& filterIndex);
 // The chosen path with ".<extension>" appended when it has no extension of its own.
 wxString withDefaultExtension(const wxString& path, const wxString& extension);
+
+// A path as a field `available` pixels wide shows it (textWidth gives a text's width): whole when
+// it fits, else shortened at its start to "…" and the last folders that fit, the name always
+// whole (even when it alone is wider).
+wxString shortenedPath(const wxString& path, const std::function<int(const wxString&)>& textWidth,
+                       const int& available);
 
 // Number of files (not folders) in folder whose names match "Tolvane*"; 0, silently, when the
 // folder does not exist. The proposed name is "Tolvane" followed by that count.

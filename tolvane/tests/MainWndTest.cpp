@@ -4,6 +4,7 @@
 
 #include "pemblon/core/HelperFuncs.h"
 #include "pemblon/strings/StringTable.h"
+#include "platform/common/tests/DisplayChild.h"
 #include "platform/common/tests/WindowManager.h"
 #include "platform/zeko/TestPattern.h"
 #include "platform/zeko/zeko_api.h"
@@ -26,6 +27,7 @@
 using namespace Tolvane;
 using namespace Tolvane::test;
 using Tolvane_model::Camera;
+using zeko::test::DisplayChild;
 
 namespace {
 
@@ -143,6 +145,38 @@ TEST_P(ViewerStart, TheWheelScrollsTheLiveViewQuietly) {
     pump(200);
     EXPECT_GT(view->GetViewStart().y, 0);
     EXPECT_EQ(messages->texts, "");
+}
+
+// The child of the next test, on a display of its own: where the main window and its status bar
+// stand on the screen as the viewer opens them.
+TEST_F(ViewerTest, DISABLED_NotesWhereTheMainWindowStands) {
+    pumpUntil([&] { return main->IsShownOnScreen(); }, 3000);
+    pump(300);
+    const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+    const auto inside = [&](const wxRect& rect) {
+        return wxString::Format(wxT("%d x %d at %d, %d: %s"), rect.width, rect.height, rect.x, rect.y,
+                                screen.Contains(rect) ? wxT("on the screen") : wxT("off the screen"));
+    };
+    DisplayChild::note(("window " + inside(main->GetScreenRect())).ToStdString());
+    DisplayChild::note(("status bar " + inside(main->GetStatusBar()->GetScreenRect())).ToStdString());
+    DisplayChild::note("shown");
+}
+
+// On a 640 x 480 screen without a window manager the main window fits the screen, status bar and
+// all: it was made 800 x 600, its status bar below the screen's edge.
+TEST(ViewerOnASmallScreen, TheMainWindowFitsTheScreen) {
+    DisplayChild::Options options;
+    options.test = "ViewerTest.DISABLED_NotesWhereTheMainWindowStands";
+    options.killDisplay = false;
+    options.screen = "640x480x24";
+    const DisplayChild child = DisplayChild::run(options);
+    if (!child.display)
+        GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(child.shown) << child.stderrText;
+    EXPECT_EQ(child.ending(), "exit 0") << child.happened << child.stderrText;
+    EXPECT_NE(child.happened.find("window 640 x 480 at 0, 0: on the screen\nstatus bar "), std::string::npos)
+        << child.happened;
+    EXPECT_NE(child.happened.find(": on the screen\nshown\n"), std::string::npos) << child.happened;
 }
 
 TEST_F(ViewerTest, StartsStoppedWithLiveCommandsDisabled) {

@@ -160,6 +160,17 @@ TEST(PictureFiles, TheChosenTypeCompletesANameWithoutExtension) {
     EXPECT_EQ(withDefaultExtension(wxT("/tmp/a.b/Tolvane"), wxT("avi")), wxT("/tmp/a.b/Tolvane.avi"));
 }
 
+// A path too wide for its field loses folders at its start, never a character of the name.
+TEST(PictureFiles, APathTooWideLosesItsFirstFoldersAndKeepsTheName) {
+    const auto characters = [](const wxString& text) { return static_cast<int>(text.length()); };
+    const wxString path = wxT("/home/user/Videos/Tolvane0.avi");
+    EXPECT_EQ(shortenedPath(path, characters, 30), path);
+    EXPECT_EQ(shortenedPath(path, characters, 29), wxT("\u2026/user/Videos/Tolvane0.avi"));
+    EXPECT_EQ(shortenedPath(path, characters, 24), wxT("\u2026/Videos/Tolvane0.avi"));
+    EXPECT_EQ(shortenedPath(path, characters, 10), wxT("\u2026/Tolvane0.avi"));
+    EXPECT_EQ(shortenedPath(wxT("Tolvane0.avi"), characters, 5), wxT("Tolvane0.avi"));
+}
+
 class ProposedNames : public ::testing::Test {
 protected:
     void SetUp() override {
