@@ -227,36 +227,53 @@ TEST_F(ViewerTest, LiveViewShowsTheMovingPatternWithYellowAroundASmallArea) {
     EXPECT_TRUE(boxes->messages.empty());
 }
 
-// Scrolled to the right, the view shows the columns under it, not the frame's left edge again.
+// Scrolled to the right (and down), the view shows the pixels under it, not the frame's top left
+// again: a colour camera, and a monochrome one whose grey the view converts itself.
 TEST_F(ViewerTest, AViewScrolledRightShowsTheRightPartOfTheFrame) {
-    startLive();
-    main->Maximize(false);
-    main->SetSize(800, 600);
-    pump(200);
-    wxScrolledWindow* view = main->getLiveView();
-    view->Scroll(10000, 0); // as far right as it goes
-    pump(300);
-    const int offset = view->CalcUnscrolledPosition(wxPoint(0, 0)).x;
-    ASSERT_GT(offset, 200);
-    const wxImage screen = grabScreen(view);
-    Camera* camera = Camera::getInstance();
-    const unsigned char* frame = camera->getActiveImage();
-    ASSERT_NE(frame, nullptr);
-    const int stride = camera->getMaxWidth();
-    ASSERT_TRUE(screen.IsOk());
-    // The bars and the ramp stand still from frame to frame; only the small marker moves.
-    int same = 0, compared = 0;
-    for (int y = screen.GetHeight() / 4; y < screen.GetHeight(); y += screen.GetHeight() / 4)
-        for (int x = 0; x < screen.GetWidth() && offset + x < stride; ++x, ++compared) {
-            const unsigned char* pixel = frame + 3 * (static_cast<size_t>(y) * stride + offset + x);
-            same += std::abs(screen.GetRed(x, y) - pixel[0]) < 8 &&
-                    std::abs(screen.GetGreen(x, y) - pixel[1]) < 8 &&
-                    std::abs(screen.GetBlue(x, y) - pixel[2]) < 8;
+    for (const bool color : {true, false}) {
+        SCOPED_TRACE(color ? "colour" : "monochrome");
+        if (!color) {
+            command(MainWnd::ID_LIVE);
+            ASSERT_EQ(zksim_UseDescription("[camera]\nserial = 4103900099\nsensor = ZK5240-M\nwidth = 1280\n"
+                                           "height = 1024\n"),
+                      0);
         }
-    if (!camera->isColor())
-        std::free(const_cast<unsigned char*>(frame));
-    ASSERT_GT(compared, 300);
-    EXPECT_GT(same, compared * 9 / 10) << same << " of " << compared << " at offset " << offset;
+        startLive();
+        main->Maximize(false);
+        main->SetSize(800, 600);
+        pump(200);
+        wxScrolledWindow* view = main->getLiveView();
+        view->Scroll(10000, color ? 0 : 10000); // as far as it goes
+        pump(300);
+        const wxPoint offset = view->CalcUnscrolledPosition(wxPoint(0, 0));
+        ASSERT_GT(offset.x, 200);
+        if (!color) {
+            ASSERT_GT(offset.y, 200);
+        }
+        const wxImage screen = grabScreen(view);
+        Camera* camera = Camera::getInstance();
+        ASSERT_EQ(camera->isColor(), color);
+        const unsigned char* frame = camera->getActiveImage();
+        ASSERT_NE(frame, nullptr);
+        const int stride = camera->getMaxWidth();
+        ASSERT_TRUE(screen.IsOk());
+        // The bars and the ramp stand still from frame to frame; only the small marker moves.
+        int same = 0, compared = 0;
+        for (int y = screen.GetHeight() / 4; y < screen.GetHeight() && offset.y + y < camera->getMaxHeight();
+             y += screen.GetHeight() / 4)
+            for (int x = 0; x < screen.GetWidth() && offset.x + x < stride; ++x, ++compared) {
+                const unsigned char* pixel =
+                    frame + 3 * (static_cast<size_t>(offset.y + y) * stride + offset.x + x);
+                same += std::abs(screen.GetRed(x, y) - pixel[0]) < 8 &&
+                        std::abs(screen.GetGreen(x, y) - pixel[1]) < 8 &&
+                        std::abs(screen.GetBlue(x, y) - pixel[2]) < 8;
+            }
+        if (!camera->isColor())
+            std::free(const_cast<unsigned char*>(frame));
+        ASSERT_GT(compared, 300);
+        EXPECT_GT(same, compared * 9 / 10)
+            << same << " of " << compared << " at " << offset.x << ", " << offset.y;
+    }
 }
 
 // No free camera (every one taken, or none there) is said so in the interface language, after
