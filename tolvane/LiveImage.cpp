@@ -28,6 +28,11 @@ void convertPlain(const unsigned char* rgb, uint32_t* out, int pixels) {
         out[i] = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | uint32_t{rgb[2]};
 }
 
+void convertGreyPlain(const unsigned char* grey, uint32_t* out, int pixels) {
+    for (int i = 0; i < pixels; ++i)
+        out[i] = uint32_t{grey[i]} * 0x010101u;
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 // Four pixels a shuffle: 12 RGB bytes become B, G, R, 0 four times (0x00RRGGBB in memory order).
 // A load reads 16 bytes, so the last pixels of a row are left to the plain loop.
@@ -40,7 +45,35 @@ __attribute__((target("ssse3"))) void convertSsse3(const unsigned char* rgb, uin
     }
     convertPlain(rgb + 3 * i, out + i, pixels - i);
 }
+
+// Four grey pixels a shuffle: each byte becomes B, G, R, 0 of equal values.
+__attribute__((target("ssse3"))) void convertGreySsse3(const unsigned char* grey, uint32_t* out, int pixels) {
+    const __m128i spread[4] = {
+        _mm_setr_epi8(0, 0, 0, -128, 1, 1, 1, -128, 2, 2, 2, -128, 3, 3, 3, -128),
+        _mm_setr_epi8(4, 4, 4, -128, 5, 5, 5, -128, 6, 6, 6, -128, 7, 7, 7, -128),
+        _mm_setr_epi8(8, 8, 8, -128, 9, 9, 9, -128, 10, 10, 10, -128, 11, 11, 11, -128),
+        _mm_setr_epi8(12, 12, 12, -128, 13, 13, 13, -128, 14, 14, 14, -128, 15, 15, 15, -128)};
+    int i = 0;
+    for (; i + 16 <= pixels; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + i));
+        for (int quarter = 0; quarter < 4; ++quarter)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4 * quarter),
+                             _mm_shuffle_epi8(v, spread[quarter]));
+    }
+    convertGreyPlain(grey + i, out + i, pixels - i);
+}
 #endif
+
+void convertGreyRow(const unsigned char* grey, uint32_t* out, int pixels) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        convertGreySsse3(grey, out, pixels);
+        return;
+    }
+#endif
+    convertGreyPlain(grey, out, pixels);
+}
 
 } // namespace
 
@@ -63,7 +96,22 @@ cairo_t* contextOf(wxDC& dc) {
 
 } // namespace
 
-void LiveImage::update(wxDC& dc, const unsigned char* rgb, const int& width, const wxRect& area) {
+void LiveImage::convertPart(const unsigned char* image, const int& pixelBytes, const int& width,
+                            const wxRect& area, unsigned char* out, const int& outStride) {
+    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(pixelBytes);
+    const unsigned char* source =
+        image + static_cast<size_t>(area.y) * rowBytes + static_cast<size_t>(area.x) * pixelBytes;
+    for (int row = 0; row < area.height; ++row, source += rowBytes) {
+        auto* pixels = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(row) * outStride);
+        if (pixelBytes == 1)
+            convertGreyRow(source, pixels, area.width);
+        else
+            convertRow(source, pixels, area.width);
+    }
+}
+
+void LiveImage::update(wxDC& dc, const unsigned char* image, const int& pixelBytes, const int& width,
+                       const wxRect& area) {
     if (area.IsEmpty()) {
         clear();
         return;
@@ -83,14 +131,8 @@ void LiveImage::update(wxDC& dc, const unsigned char* rgb, const int& width, con
     }
     part = area;
     cairo_surface_flush(surface);
-    unsigned char* pixels = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const size_t rowBytes = static_cast<size_t>(width) * 3;
-    const unsigned char* source =
-        rgb + static_cast<size_t>(area.y) * rowBytes + static_cast<size_t>(area.x) * 3;
-    for (int row = 0; row < area.height; ++row, source += rowBytes)
-        convertRow(source, reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(row) * stride),
-                   area.width);
+    convertPart(image, pixelBytes, width, area, cairo_image_surface_get_data(surface),
+                cairo_image_surface_get_stride(surface));
     cairo_surface_mark_dirty(surface);
 }
 

@@ -10,8 +10,9 @@ struct _cairo_surface;
 namespace Tolvane {
 
 // The part of the live image the view shows, kept between frames in the form the toolkit paints
-// (a cairo RGB24 surface similar to the window's): each frame is converted once, straight from
-// the camera's buffer, and painted without another copy.
+// (a cairo RGB24 surface similar to the window's): each frame's part is converted once, straight
+// from the camera's buffer (colour or grey), and painted without another copy. The rest of the
+// sensor is never touched, so a large sensor costs no more a frame than the window's size.
 class LiveImage {
 public:
     LiveImage();
@@ -19,9 +20,11 @@ public:
     LiveImage(const LiveImage&) = delete;
     LiveImage& operator=(const LiveImage&) = delete;
 
-    // Takes the rectangle `part` of an RGB image `width` pixels wide, into a surface made for the
-    // window dc paints on (shared with the X server where it can be, so painting copies nothing).
-    void update(wxDC& dc, const unsigned char* rgb, const int& width, const wxRect& part);
+    // Takes the rectangle `part` of an image `width` pixels wide, of pixelBytes bytes a pixel (3:
+    // R, G, B; 1: grey), into a surface made for the window dc paints on (shared with the X server
+    // where it can be, so painting copies nothing). The surface is kept while the part's size stays.
+    void update(wxDC& dc, const unsigned char* image, const int& pixelBytes, const int& width,
+                const wxRect& part);
     // Paints it at its place in logical coordinates of a prepared device context.
     void draw(wxDC& dc) const;
     bool isOk() const { return surface != nullptr; }
@@ -30,6 +33,9 @@ public:
 
     // One row of RGB bytes as 32-bit native-endian 0x00RRGGBB pixels.
     static void convertRow(const unsigned char* rgb, uint32_t* out, const int& pixels);
+    // The rectangle `part` of such an image as rows of those pixels, outStride bytes apart.
+    static void convertPart(const unsigned char* image, const int& pixelBytes, const int& width,
+                            const wxRect& part, unsigned char* out, const int& outStride);
 
 private:
     _cairo_surface* surface = nullptr;

@@ -12,6 +12,7 @@
 #include "tolvane_model/Camera.h"
 #include "tolvane_model/Config.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <gtk/gtk.h>
 #include <wx/dcclient.h>
@@ -22,7 +23,6 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
-#include <wx/time.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
@@ -65,6 +65,13 @@ wxString defaultFolder(const wxString& lastFolder, const wxString& name) {
     return folder;
 }
 
+// A size within the screen's free area: without a window manager nothing else keeps the window,
+// and its status bar, on a screen smaller than the size asked for.
+wxSize onScreen(wxSize size) {
+    size.DecTo(wxGetClientDisplayRect().GetSize());
+    return size;
+}
+
 } // namespace
 
 wxBEGIN_EVENT_TABLE(MainWnd, wxFrame) EVT_MENU(ID_QUIT, MainWnd::onQuit) EVT_MENU(ID_ABOUT, MainWnd::onAbout)
@@ -78,8 +85,8 @@ wxBEGIN_EVENT_TABLE(MainWnd, wxFrame) EVT_MENU(ID_QUIT, MainWnd::onQuit) EVT_MEN
                                 wxEND_EVENT_TABLE()
 
                                     MainWnd::MainWnd(const wxPoint& position, const wxSize& size)
-    : wxFrame(nullptr, wxID_ANY, wxT("Tolvane"), position, size, wxDEFAULT_FRAME_STYLE),
-      auiManager(nullptr, wxAUI_MGR_DEFAULT), timer(this, ID_TIMER), normalSize(size), filmKept([] {
+    : wxFrame(nullptr, wxID_ANY, wxT("Tolvane"), position, onScreen(size), wxDEFAULT_FRAME_STYLE),
+      auiManager(nullptr, wxAUI_MGR_DEFAULT), timer(this, ID_TIMER), normalSize(onScreen(size)), filmKept([] {
           // Stopped first, so that the recording dialog is not told of the end: nothing of the
           // windows may run any more.
           try {
@@ -326,6 +333,7 @@ void MainWnd::onLive(wxCommandEvent&) {
             Camera* camera = Camera::getInstance();
             camera->init();
             timer.StartOnce(100);
+            tickDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
             liveView->SetSizer(nullptr, false);
             showWelcome(false);
             liveView->SetScrollRate(10, 10);
@@ -388,26 +396,25 @@ void MainWnd::onTimer(wxTimerEvent&) {
         return;
     Camera* camera = Camera::getInstance();
     try {
-        const wxLongLong started = wxGetLocalTimeMillis();
         const double rate = camera->getFrameRate();
         const int interval = ViewerRules::displayInterval(rate);
         timer.StartOnce(interval);
+        const int maxWidth = camera->getMaxWidth(), maxHeight = camera->getMaxHeight();
+        const int width = std::min(camera->getWidth(), maxWidth);
+        const int height = std::min(camera->getHeight(), maxHeight);
+        // Only the part of the area of interest that the view shows is converted and sent to
+        // the display, straight from the camera's image: the rest would be clipped anyway.
+        wxRect visible(liveView->CalcUnscrolledPosition(wxPoint(0, 0)), liveView->GetClientSize());
+        visible.Intersect(wxRect(0, 0, width, height));
+        const int pixelBytes = camera->isColor() ? 3 : 1;
+        wxClientDC dc(liveView);
         // A minimised or hidden window shows nothing: it takes no image.
         const bool shown = !IsIconized() && liveView->IsShownOnScreen();
-        if (unsigned char* data = shown ? camera->getActiveImage() : nullptr) {
-            const int maxWidth = camera->getMaxWidth(), maxHeight = camera->getMaxHeight();
-            const int width = std::min(camera->getWidth(), maxWidth);
-            const int height = std::min(camera->getHeight(), maxHeight);
-            // Only the part of the area of interest that the view shows is converted and sent to
-            // the display: the rest would be clipped anyway.
-            wxRect visible(liveView->CalcUnscrolledPosition(wxPoint(0, 0)), liveView->GetClientSize());
-            visible.Intersect(wxRect(0, 0, width, height));
-            wxClientDC dc(liveView);
-            if (!visible.IsEmpty())
-                liveImage.update(dc, data, maxWidth, visible);
+        if (shown && camera->readLatestImage([&](const unsigned char* image) {
+                if (!visible.IsEmpty())
+                    liveImage.update(dc, image, pixelBytes, maxWidth, visible);
+            })) {
             liveArea = wxSize(width, height);
-            if (!camera->isColor())
-                std::free(data);
             sensorSize = wxSize(maxWidth, maxHeight);
             if (liveView->GetVirtualSize() != wxSize(width, height))
                 liveView->SetVirtualSize(width, height);
@@ -416,10 +423,12 @@ void MainWnd::onTimer(wxTimerEvent&) {
         }
         SetStatusText(ViewerRules::frameRateStatus(text(ids::FrameRate), rate, text(ids::FramesPerSecond)),
                       2);
-        // A tick slower than the frame period would find the next one already due, and the
-        // event loop (and every yield in it, such as the recording's) would do nothing else.
-        if (wxGetLocalTimeMillis() - started >= interval)
-            timer.StartOnce(interval);
+        // Whole milliseconds counted down: a tick a little early finds the image it came for at
+        // the next one, a late one may find it replaced.
+        const auto now = std::chrono::steady_clock::now();
+        tickDue = ViewerRules::nextTickDue(tickDue, rate, now);
+        timer.StartOnce(static_cast<int>(std::max<std::chrono::milliseconds::rep>(
+            1, std::chrono::floor<std::chrono::milliseconds>(tickDue - now).count())));
     } catch (const PBN::Exception& e) {
         liveStop();
         setLiveCommands();

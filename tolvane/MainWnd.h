@@ -3,6 +3,7 @@
 #include "platform/common/DesktopClose.h"
 #include "tolvane/LiveImage.h"
 
+#include <chrono>
 #include <vector>
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
@@ -100,6 +101,7 @@ private:
 
     wxAuiManager auiManager;
     wxTimer timer;
+    std::chrono::steady_clock::time_point tickDue; // when the running (or next) display tick was due
     HelpViewer* help = nullptr;
     wxMenu* fileMenu = nullptr;
     wxMenu* cameraMenu = nullptr;

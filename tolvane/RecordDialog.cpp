@@ -9,6 +9,7 @@
 #include "tolvane_model/Camera.h"
 #include "tolvane_model/Config.h"
 
+#include <gtk/gtk.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -39,14 +40,27 @@ wxBEGIN_EVENT_TABLE(RecordDialog, wxDialog) EVT_BUTTON(ID_RECORD, RecordDialog::
 
 } // namespace
 
-RecordDialog::RecordDialog(wxWindow* parent, const wxString& path)
+RecordDialog::RecordDialog(wxWindow* parent, const wxString& filmPath)
     : wxDialog(parent, wxID_ANY, text(ids::RecordHelp), wxDefaultPosition, wxSize(350, 180),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      film(path) {
+      film(filmPath) {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* pathField = new wxTextCtrl(this, wxID_ANY, path, wxDefaultPosition, wxDefaultSize, wxTE_CENTRE);
-    pathField->Disable();
-    top->Add(pathField, 0, wxEXPAND | wxALL, 5);
+    path = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_CENTRE);
+    path->Disable();
+    // The film's name is seen whole: the field is as wide as the path, within the screen (room
+    // left for the dialog's borders and frame), and a path wider than that is shortened at its
+    // start. The field's text area is its width less the toolkit's padding and border.
+    GtkStyleContext* style = gtk_widget_get_style_context(path->GetHandle());
+    GtkBorder padding{}, border{};
+    gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+    gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
+    const int margins = padding.left + padding.right + border.left + border.right;
+    const auto textWidth = [this](const wxString& shown) { return path->GetTextExtent(shown).GetWidth(); };
+    const int widest = wxGetClientDisplayRect().GetWidth() - 60 - margins;
+    const wxString shown = ViewerRules::shortenedPath(filmPath, textWidth, widest);
+    path->ChangeValue(shown);
+    path->SetMinSize(wxSize(textWidth(shown) + margins, -1));
+    top->Add(path, 0, wxEXPAND | wxALL, 5);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto column = [&](int id, const wxString& picture, const wxString& caption) {

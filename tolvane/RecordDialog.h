@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/textctrl.h>
 
 namespace Tolvane {
 
@@ -19,7 +20,7 @@ class RecordDialog : public wxDialog, public Tolvane_model::CameraListener {
 public:
     enum Ids { ID_RECORD = 38, ID_PAUSE = 39, ID_STOP = 40, ID_ADVANCED = 41 };
 
-    RecordDialog(wxWindow* parent, const wxString& path);
+    RecordDialog(wxWindow* parent, const wxString& filmPath);
     ~RecordDialog() override;
 
     void recordEnd() override;
@@ -27,6 +28,7 @@ public:
     wxButton* recordButton() const { return record; }
     wxButton* pauseButton() const { return pause; }
     wxButton* stopButton() const { return stop; }
+    wxTextCtrl* pathField() const { return path; }
     // Null until the advanced parameters were first opened.
     RecordAdvParameters* advancedParameters() const { return advanced; }
     // Builds the advanced parameters without showing them (what each press does first): once, and
@@ -43,6 +45,7 @@ private:
     void setButtons(const bool& recordOn, const bool& pauseOn, const bool& stopOn);
 
     wxFileName film;
+    wxTextCtrl* path;
     wxButton* record;
     wxButton* pause;
     wxButton* stop;

@@ -73,6 +73,16 @@ int displayInterval(const double& rate) {
     return static_cast<int>(quotient);
 }
 
+std::chrono::steady_clock::time_point nextTickDue(const std::chrono::steady_clock::time_point& due,
+                                                  const double& rate,
+                                                  const std::chrono::steady_clock::time_point& now) {
+    const double quotient = rate > 0 ? 1000.0 / rate : 0;
+    const std::chrono::duration<double, std::milli> period(
+        quotient >= 1 && quotient < static_cast<double>(INT_MAX) ? quotient : displayInterval(rate));
+    const auto next = due + std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+    return next > now ? next : now + std::chrono::milliseconds(1);
+}
+
 wxString frameRateStatus(const wxString& label, const double& rate, const wxString& unit) {
     return label + wxT(" : ") + numberText(rate) + wxT(" ") + unit;
 }
@@ -250,6 +260,22 @@ wxString withDefaultExtension(const wxString& path, const wxString& extension) {
     if (!name.HasExt() && !name.GetFullName().empty())
         return path + wxT(".") + extension;
     return path;
+}
+
+wxString shortenedPath(const wxString& path, const std::function<int(const wxString&)>& textWidth,
+                       const int& available) {
+    if (textWidth(path) <= available)
+        return path;
+    const wxString ellipsis(wxT("\u2026"));
+    const size_t name = path.find_last_of(wxT("/"));
+    if (name == wxString::npos || name == 0)
+        return path;
+    // From the first folder dropped on: "…/b/c/name", "…/c/name", "…/name".
+    for (size_t cut = path.find(wxT('/'), 1); cut != wxString::npos && cut < name;
+         cut = path.find(wxT('/'), cut + 1))
+        if (textWidth(ellipsis + path.Mid(cut)) <= available)
+            return ellipsis + path.Mid(cut);
+    return ellipsis + path.Mid(name);
 }
 
 int countViewerFiles(const wxString& folder) {

@@ -2,6 +2,8 @@
 // file types, proposed file names, recording parameter units and status texts.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 #include <wx/bitmap.h>
@@ -29,6 +31,14 @@ wxString numberText(const double& value);
 // Display tick interval in milliseconds for a frame rate: the integer part of 1000 / rate, or
 // 300 ms when the rate is not positive, not a number or gives less than 1 ms; capped at INT_MAX.
 int displayInterval(const double& rate);
+// When the display tick after one due at `due` is due, for a camera at `rate`, seen at `now` (that
+// tick's end): one frame period (1 / rate, or displayInterval's fallback) after `due`, so that the
+// ticks keep the camera's rate whatever each one's delay in starting; or 1 ms after `now` once
+// that time has passed (a tick longer than the period), so that the event loop handles input and
+// painting between two ticks without a further period lost.
+std::chrono::steady_clock::time_point nextTickDue(const std::chrono::steady_clock::time_point& due,
+                                                  const double& rate,
+                                                  const std::chrono::steady_clock::time_point& now);
 
 // Status-bar text "<label> : <rate> <unit>", the rate as the fields show numbers.
 wxString frameRateStatus(const wxString& label, const double& rate, const wxString& unit);
@@ -94,6 +104,12 @@ int pictureFilterIndex(const wxString& extension);
 wxString pictureExtension(const int& filterIndex);
 // The chosen path with ".<extension>" appended when it has no extension of its own.
 wxString withDefaultExtension(const wxString& path, const wxString& extension);
+
+// A path as a field `available` pixels wide shows it (textWidth gives a text's width): whole when
+// it fits, else shortened at its start to "…" and the last folders that fit, the name always
+// whole (even when it alone is wider).
+wxString shortenedPath(const wxString& path, const std::function<int(const wxString&)>& textWidth,
+                       const int& available);
 
 // Number of files (not folders) in folder whose names match "Tolvane*"; 0, silently, when the
 // folder does not exist. The proposed name is "Tolvane" followed by that count.

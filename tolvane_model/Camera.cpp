@@ -390,64 +390,84 @@ void Camera::exit() {
 }
 
 unsigned char* Camera::getActiveImage() {
-    if (handle == 0)
-        return nullptr;
     const size_t pixels = static_cast<size_t>(getMaxWidth()) * static_cast<size_t>(getMaxHeight());
-    const auto grey = [pixels](const unsigned char* image) {
-        auto* rgb = static_cast<unsigned char*>(std::malloc(pixels * 3));
-        if (rgb)
-            expandGrey(image, rgb, pixels);
-        return rgb;
-    };
+    unsigned char* result = nullptr;
+    readLatestImage([&](const unsigned char* image) {
+        if (!color) {
+            result = static_cast<unsigned char*>(std::malloc(pixels * 3));
+            if (result)
+                expandGrey(image, result, pixels);
+        } else if (!recorder.joinable() || (sharedImage && image == sharedImage->data())) {
+            result = const_cast<unsigned char*>(image);
+        } else {
+            // The camera's memory, which the film's thread may have written anew at any moment
+            // after this call: the caller gets a copy taken in between.
+            shownImage.resize(pixels * 3);
+            std::memcpy(shownImage.data(), image, pixels * 3);
+            result = shownImage.data();
+        }
+    });
+    return result;
+}
+
+bool Camera::readLatestImage(const std::function<void(const unsigned char* image)>& read) {
+    if (handle == 0)
+        return false;
     if (!recorder.joinable()) {
         int number = 0;
         char* buffer = nullptr;
         char* latest = nullptr;
         zk_fn70(handle, &number, &buffer, &latest);
         if (!latest)
-            return nullptr;
-        const auto* image = reinterpret_cast<unsigned char*>(latest);
-        return color ? const_cast<unsigned char*>(image) : grey(image);
+            return false;
+        read(reinterpret_cast<const unsigned char*>(latest));
+        return true;
     }
     // While a film is recorded, its thread may have the next image written into the memory at any
-    // moment: the caller gets a copy taken in between, or the film's own. A film at least as fast
-    // as the camera takes each image as it comes, and so does the live view through it; from a
-    // slower film, the film's copy is taken while it is less than a camera period old. The camera
-    // is not asked meanwhile: a read may have it write its next image, which the film would then
-    // miss.
+    // moment: the caller reads the memory in between, under the image lock, or the film's own
+    // copy. A film at least as fast as the camera takes each image as it comes, and so does the
+    // live view through it; from a slower film, the film's copy is taken while it is less than a
+    // camera period old. The camera is not asked meanwhile: a read may have it write its next
+    // image, which the film would then miss.
     double rate = 0.0;
     zk_SetFrameRate(handle, ZK_GET_FRAMERATE, &rate);
     const auto cameraPeriod = periodFor(rate > 0.0 ? rate : 1.0);
+    // The recording thread writes no copy the GUI thread holds: sharedImage stays as it is until
+    // the next call.
+    const auto readShared = [&] {
+        read(sharedImage->data());
+        return true;
+    };
     int64_t filmNumber = -1;
     {
-        std::lock_guard<std::mutex> lock(copiesMutex);
+        std::unique_lock<std::mutex> copies(copiesMutex);
         if (filmImage &&
             (recordFrameRate >= rate || std::chrono::steady_clock::now() - filmImageTaken < cameraPeriod)) {
             sharedImage = filmImage;
-            // The recording thread writes no copy the GUI thread holds: this one stays as it is
-            // until the next call.
-            return color ? sharedImage->data() : grey(sharedImage->data());
+            copies.unlock();
+            return readShared();
         }
         if (filmImage)
             filmNumber = filmImageNumber;
     }
-    std::lock_guard<std::mutex> lock(imageMutex);
-    int64_t number = -1;
-    char* latest = nullptr;
-    const int waited = zk_WaitForImage(handle, filmNumber, 0, &number, &latest);
-    if (waited == 0 && latest) {
-        const auto* image = reinterpret_cast<const unsigned char*>(latest);
-        if (!color)
-            return grey(image);
-        shownImage.resize(pixels * 3);
-        std::memcpy(shownImage.data(), image, pixels * 3);
-        return shownImage.data();
+    {
+        std::lock_guard<std::mutex> lock(imageMutex);
+        int64_t number = -1;
+        char* latest = nullptr;
+        const int waited = zk_WaitForImage(handle, filmNumber, 0, &number, &latest);
+        if (waited == 0 && latest) {
+            read(reinterpret_cast<const unsigned char*>(latest));
+            return true;
+        }
+        if (waited != ZK_TIMED_OUT)
+            return false;
     }
-    std::lock_guard<std::mutex> copies(copiesMutex);
-    if (waited != ZK_TIMED_OUT || !filmImage)
-        return nullptr;
+    std::unique_lock<std::mutex> copies(copiesMutex);
+    if (!filmImage)
+        return false;
     sharedImage = filmImage;
-    return color ? sharedImage->data() : grey(sharedImage->data());
+    copies.unlock();
+    return readShared();
 }
 
 uint32_t Camera::getCamHandle() const {

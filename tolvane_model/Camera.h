@@ -60,6 +60,13 @@ public:
     // it with free() (or hands it to wxImage, which does). Null when no camera is open or no image
     // is available.
     unsigned char* getActiveImage();
+    // Hands the latest image, as the camera wrote it, to `read` and returns true: rows of
+    // maxWidth pixels, R, G, B for a colour camera, one grey byte for a monochrome one. It stays
+    // as it is while `read` runs (a film's thread waits meanwhile), so `read` takes what it needs
+    // of it and nothing more. False, without a call, when no camera is open or no image is
+    // available. What shows part of the image needs no copy of the whole (a large sensor's RGB
+    // copy is several times its own size).
+    bool readLatestImage(const std::function<void(const unsigned char* image)>& read);
     uint32_t getCamHandle() const;
     PBN::Strings::ostring getName() const;
     PBN::Strings::ostring getSensor() const;

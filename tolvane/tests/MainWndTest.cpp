@@ -4,6 +4,7 @@
 
 #include "pemblon/core/HelperFuncs.h"
 #include "pemblon/strings/StringTable.h"
+#include "platform/common/tests/DisplayChild.h"
 #include "platform/common/tests/WindowManager.h"
 #include "platform/zeko/TestPattern.h"
 #include "platform/zeko/zeko_api.h"
@@ -28,6 +29,7 @@
 using namespace Tolvane;
 using namespace Tolvane::test;
 using Tolvane_model::Camera;
+using zeko::test::DisplayChild;
 
 namespace {
 
@@ -164,6 +166,38 @@ TEST_P(ViewerStart, AMinimisedWindowTakesNoImage) {
     EXPECT_TRUE(pumpUntil([&] { return journalCalls("zk_fn70") > taken; }, 5000));
 }
 
+// The child of the next test, on a display of its own: where the main window and its status bar
+// stand on the screen as the viewer opens them.
+TEST_F(ViewerTest, DISABLED_NotesWhereTheMainWindowStands) {
+    pumpUntil([&] { return main->IsShownOnScreen(); }, 3000);
+    pump(300);
+    const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+    const auto inside = [&](const wxRect& rect) {
+        return wxString::Format(wxT("%d x %d at %d, %d: %s"), rect.width, rect.height, rect.x, rect.y,
+                                screen.Contains(rect) ? wxT("on the screen") : wxT("off the screen"));
+    };
+    DisplayChild::note(("window " + inside(main->GetScreenRect())).ToStdString());
+    DisplayChild::note(("status bar " + inside(main->GetStatusBar()->GetScreenRect())).ToStdString());
+    DisplayChild::note("shown");
+}
+
+// On a 640 x 480 screen without a window manager the main window fits the screen, status bar and
+// all: it was made 800 x 600, its status bar below the screen's edge.
+TEST(ViewerOnASmallScreen, TheMainWindowFitsTheScreen) {
+    DisplayChild::Options options;
+    options.test = "ViewerTest.DISABLED_NotesWhereTheMainWindowStands";
+    options.killDisplay = false;
+    options.screen = "640x480x24";
+    const DisplayChild child = DisplayChild::run(options);
+    if (!child.display)
+        GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(child.shown) << child.stderrText;
+    EXPECT_EQ(child.ending(), "exit 0") << child.happened << child.stderrText;
+    EXPECT_NE(child.happened.find("window 640 x 480 at 0, 0: on the screen\nstatus bar "), std::string::npos)
+        << child.happened;
+    EXPECT_NE(child.happened.find(": on the screen\nshown\n"), std::string::npos) << child.happened;
+}
+
 TEST_F(ViewerTest, StartsStoppedWithLiveCommandsDisabled) {
     EXPECT_FALSE(main->isLive());
     EXPECT_EQ(main->GetStatusBar()->GetStatusText(1), text(ids::CameraStopped));
@@ -212,36 +246,53 @@ TEST_F(ViewerTest, LiveViewShowsTheMovingPatternWithYellowAroundASmallArea) {
     EXPECT_TRUE(boxes->messages.empty());
 }
 
-// Scrolled to the right, the view shows the columns under it, not the frame's left edge again.
+// Scrolled to the right (and down), the view shows the pixels under it, not the frame's top left
+// again: a colour camera, and a monochrome one whose grey the view converts itself.
 TEST_F(ViewerTest, AViewScrolledRightShowsTheRightPartOfTheFrame) {
-    startLive();
-    main->Maximize(false);
-    main->SetSize(800, 600);
-    pump(200);
-    wxScrolledWindow* view = main->getLiveView();
-    view->Scroll(10000, 0); // as far right as it goes
-    pump(300);
-    const int offset = view->CalcUnscrolledPosition(wxPoint(0, 0)).x;
-    ASSERT_GT(offset, 200);
-    const wxImage screen = grabScreen(view);
-    Camera* camera = Camera::getInstance();
-    const unsigned char* frame = camera->getActiveImage();
-    ASSERT_NE(frame, nullptr);
-    const int stride = camera->getMaxWidth();
-    ASSERT_TRUE(screen.IsOk());
-    // The bars and the ramp stand still from frame to frame; only the small marker moves.
-    int same = 0, compared = 0;
-    for (int y = screen.GetHeight() / 4; y < screen.GetHeight(); y += screen.GetHeight() / 4)
-        for (int x = 0; x < screen.GetWidth() && offset + x < stride; ++x, ++compared) {
-            const unsigned char* pixel = frame + 3 * (static_cast<size_t>(y) * stride + offset + x);
-            same += std::abs(screen.GetRed(x, y) - pixel[0]) < 8 &&
-                    std::abs(screen.GetGreen(x, y) - pixel[1]) < 8 &&
-                    std::abs(screen.GetBlue(x, y) - pixel[2]) < 8;
+    for (const bool color : {true, false}) {
+        SCOPED_TRACE(color ? "colour" : "monochrome");
+        if (!color) {
+            command(MainWnd::ID_LIVE);
+            ASSERT_EQ(zksim_UseDescription("[camera]\nserial = 4103900099\nsensor = ZK5240-M\nwidth = 1280\n"
+                                           "height = 1024\n"),
+                      0);
         }
-    if (!camera->isColor())
-        std::free(const_cast<unsigned char*>(frame));
-    ASSERT_GT(compared, 300);
-    EXPECT_GT(same, compared * 9 / 10) << same << " of " << compared << " at offset " << offset;
+        startLive();
+        main->Maximize(false);
+        main->SetSize(800, 600);
+        pump(200);
+        wxScrolledWindow* view = main->getLiveView();
+        view->Scroll(10000, color ? 0 : 10000); // as far as it goes
+        pump(300);
+        const wxPoint offset = view->CalcUnscrolledPosition(wxPoint(0, 0));
+        ASSERT_GT(offset.x, 200);
+        if (!color) {
+            ASSERT_GT(offset.y, 200);
+        }
+        const wxImage screen = grabScreen(view);
+        Camera* camera = Camera::getInstance();
+        ASSERT_EQ(camera->isColor(), color);
+        const unsigned char* frame = camera->getActiveImage();
+        ASSERT_NE(frame, nullptr);
+        const int stride = camera->getMaxWidth();
+        ASSERT_TRUE(screen.IsOk());
+        // The bars and the ramp stand still from frame to frame; only the small marker moves.
+        int same = 0, compared = 0;
+        for (int y = screen.GetHeight() / 4; y < screen.GetHeight() && offset.y + y < camera->getMaxHeight();
+             y += screen.GetHeight() / 4)
+            for (int x = 0; x < screen.GetWidth() && offset.x + x < stride; ++x, ++compared) {
+                const unsigned char* pixel =
+                    frame + 3 * (static_cast<size_t>(offset.y + y) * stride + offset.x + x);
+                same += std::abs(screen.GetRed(x, y) - pixel[0]) < 8 &&
+                        std::abs(screen.GetGreen(x, y) - pixel[1]) < 8 &&
+                        std::abs(screen.GetBlue(x, y) - pixel[2]) < 8;
+            }
+        if (!camera->isColor())
+            std::free(const_cast<unsigned char*>(frame));
+        ASSERT_GT(compared, 300);
+        EXPECT_GT(same, compared * 9 / 10)
+            << same << " of " << compared << " at " << offset.x << ", " << offset.y;
+    }
 }
 
 // No free camera (every one taken, or none there) is said so in the interface language, after
@@ -447,5 +498,40 @@ TEST(LiveImage, RowsBecomeNativePixelsAtEveryWidth) {
             ASSERT_EQ(out[i], (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2])
                 << width << " " << i;
         EXPECT_EQ(out[width], 0xDEADBEEF) << width; // nothing written past the row
+    }
+}
+
+// A part of the image, grey or colour, gives the very pixels the whole image converted gives there
+// (a grey pixel as three equal channels), at the offsets and sizes a scrolled view asks for.
+TEST(LiveImage, APartGivesThePixelsOfTheWholeImage) {
+    constexpr int width = 37, height = 11;
+    std::vector<unsigned char> grey(static_cast<size_t>(width) * height), rgb(3 * grey.size());
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<unsigned char>(i * 7 + 3);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = static_cast<unsigned char>(i * 13 + 5);
+    for (const int pixelBytes : {1, 3}) {
+        std::vector<unsigned char> whole = rgb;
+        if (pixelBytes == 1)
+            for (size_t i = 0; i < grey.size(); ++i)
+                whole[3 * i] = whole[3 * i + 1] = whole[3 * i + 2] = grey[i];
+        std::vector<uint32_t> full(grey.size());
+        for (int y = 0; y < height; ++y)
+            LiveImage::convertRow(&whole[3 * static_cast<size_t>(y) * width],
+                                  &full[static_cast<size_t>(y) * width], width);
+        for (const wxRect& part : {wxRect(0, 0, width, height), wxRect(1, 2, 20, 3), wxRect(17, 0, 20, 11),
+                                   wxRect(5, 4, 32, 7), wxRect(36, 10, 1, 1)}) {
+            const int stride = part.width + 3; // a surface's rows may be longer than the part
+            std::vector<uint32_t> out(static_cast<size_t>(stride) * part.height, 0xDEADBEEF);
+            LiveImage::convertPart(pixelBytes == 1 ? grey.data() : rgb.data(), pixelBytes, width, part,
+                                   reinterpret_cast<unsigned char*>(out.data()), stride * 4);
+            for (int y = 0; y < part.height; ++y)
+                for (int x = 0; x < stride; ++x)
+                    ASSERT_EQ(out[static_cast<size_t>(y) * stride + x],
+                              x < part.width ? full[static_cast<size_t>(part.y + y) * width + part.x + x]
+                                             : 0xDEADBEEF)
+                        << pixelBytes << " bytes, part at " << part.x << ", " << part.y << ": " << x << ", "
+                        << y;
+        }
     }
 }

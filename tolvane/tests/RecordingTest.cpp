@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <gtk/gtk.h>
 #include <memory>
 #include <vector>
 #include <wx/eventfilter.h>
@@ -402,6 +403,33 @@ TEST(ViewerLeaving, TheFilmIsWholeAndTheCameraClosedWhenTheDesktopEndsTheViewer)
                 }
                 EXPECT_NE(readFile(settingsPath()).find("</Tolvane>"), std::string::npos);
             }
+}
+
+// The path field shows the film's name whole in both languages: the field as wide as a path longer
+// than its default width, and a path wider than the screen shortened at its start. It showed the
+// path's start and cut the name.
+TEST_F(RecordingTest, ThePathFieldShowsTheFilmsNameWhole) {
+    const wxString name = wxT("Tolvane0.avi");
+    for (const int language : {MainWnd::ID_FRENCH, MainWnd::ID_ENGLISH})
+        for (const wxString& folder :
+             {PBN::HelperFuncs::getAppDir().wxstr() + wxString::FromUTF8("Videos/Films de la caméra"),
+              wxString(dir) + wxT("/") + wxString(wxT('x'), 300)}) {
+            command(language);
+            RecordDialog dialog(main, folder + wxT("/") + name);
+            dialog.Show();
+            pump(100);
+            const wxTextCtrl* field = dialog.pathField();
+            const wxString shown = field->GetValue();
+            EXPECT_TRUE(shown.EndsWith(wxT("/") + name)) << shown;
+            // Where the toolkit lays the text out in the field, and how wide it is there.
+            GtkEntry* entry = GTK_ENTRY(field->GetHandle());
+            int x = 0, y = 0, width = 0, height = 0;
+            gtk_entry_get_layout_offsets(entry, &x, &y);
+            pango_layout_get_pixel_size(gtk_entry_get_layout(entry), &width, &height);
+            EXPECT_GE(x, 0) << shown;
+            EXPECT_LE(x + width, field->GetSize().GetWidth()) << shown;
+            EXPECT_LE(dialog.GetSize().GetWidth(), wxGetDisplaySize().GetWidth()) << shown;
+        }
 }
 
 TEST_F(RecordingTest, WithoutStoredValuesTheFilmGetsTheDefaultsAndPauseResumesIt) {

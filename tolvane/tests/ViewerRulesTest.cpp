@@ -1,5 +1,6 @@
 #include "tolvane/ViewerRules.h"
 
+#include <chrono>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -17,6 +18,16 @@ TEST(DisplayInterval, IsTheFramePeriodInWholeMilliseconds) {
     EXPECT_EQ(displayInterval(30), 33);
     EXPECT_EQ(displayInterval(1000), 1);
     EXPECT_EQ(displayInterval(0.5), 2000);
+    // The next tick is due one period after the last one was due, keeping the camera's rate
+    // exactly; one longer than the period is followed at once, not a whole period later.
+    using namespace std::chrono;
+    const steady_clock::time_point due;
+    EXPECT_EQ(nextTickDue(due, 25, due + milliseconds(10)), due + milliseconds(40));
+    EXPECT_EQ(nextTickDue(due, 25, due + microseconds(39900)), due + milliseconds(40));
+    EXPECT_EQ(duration_cast<microseconds>(nextTickDue(due, 58, due + milliseconds(3)) - due).count(), 17241);
+    EXPECT_EQ(nextTickDue(due, 25, due + milliseconds(40)), due + milliseconds(41));
+    EXPECT_EQ(nextTickDue(due, 3.6, due + milliseconds(600)), due + milliseconds(601));
+    EXPECT_EQ(nextTickDue(due, 0, due), due + milliseconds(300));
 }
 
 TEST(DisplayInterval, FallsBackTo300msWithoutAUsableRate) {
@@ -147,6 +158,17 @@ TEST(PictureFiles, TheChosenTypeCompletesANameWithoutExtension) {
     EXPECT_EQ(withDefaultExtension(wxT("/tmp/Tolvane2"), wxT("png")), wxT("/tmp/Tolvane2.png"));
     EXPECT_EQ(withDefaultExtension(wxT("/tmp/Tolvane2.PNG"), wxT("bmp")), wxT("/tmp/Tolvane2.PNG"));
     EXPECT_EQ(withDefaultExtension(wxT("/tmp/a.b/Tolvane"), wxT("avi")), wxT("/tmp/a.b/Tolvane.avi"));
+}
+
+// A path too wide for its field loses folders at its start, never a character of the name.
+TEST(PictureFiles, APathTooWideLosesItsFirstFoldersAndKeepsTheName) {
+    const auto characters = [](const wxString& text) { return static_cast<int>(text.length()); };
+    const wxString path = wxT("/home/user/Videos/Tolvane0.avi");
+    EXPECT_EQ(shortenedPath(path, characters, 30), path);
+    EXPECT_EQ(shortenedPath(path, characters, 29), wxT("\u2026/user/Videos/Tolvane0.avi"));
+    EXPECT_EQ(shortenedPath(path, characters, 24), wxT("\u2026/Videos/Tolvane0.avi"));
+    EXPECT_EQ(shortenedPath(path, characters, 10), wxT("\u2026/Tolvane0.avi"));
+    EXPECT_EQ(shortenedPath(wxT("Tolvane0.avi"), characters, 5), wxT("Tolvane0.avi"));
 }
 
 class ProposedNames : public ::testing::Test {
