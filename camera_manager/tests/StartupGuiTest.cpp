@@ -10,6 +10,7 @@
 #include "camera_manager/tests/AnswerDialogs.h"
 #include "camera_manager/tests/ManagerTestSupport.h"
 #include "platform/common/tests/DisplayChild.h"
+#include "platform/common/tests/WindowManager.h"
 #include "platform/win/Adapters.h"
 #include "platform/win/NetworkBindings.h"
 #include "platform/win/Registry.h"
@@ -491,6 +492,60 @@ TEST_F(StartupGuiTest, TheSettingsAndThePortLinkAreKeptWhenTheDesktopEndsTheMana
             setenv("ZEKO_REGISTRY_DIR", dir_.c_str(), 1);
             win::RegistryStore::resetAll();
         }
+}
+
+// The main dialog on an 800 x 600 display (run by the test below), its registry folder
+// ZEKO_CHILD_FOLDER holding a size a larger screen saved: started under openbox, which shrinks it
+// to the screen; openbox ends (replaced, or a logout that ends it first), then the dialog closes.
+TEST_F(StartupGuiTest, DISABLED_OutlivesItsWindowManager) {
+    DisplayChild::leavesBehind(dir_);
+    setenv("ZEKO_REGISTRY_DIR", std::getenv("ZEKO_CHILD_FOLDER"), 1);
+    win::RegistryStore::resetAll();
+    const std::u16string key = u"Software\\Marvek\\Zeko\\Camera Manager\\Dialog";
+    cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"width", 988);
+    cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"height", 700);
+    auto wm = std::make_unique<zeko::test::WindowManager>();
+    if (!wm->Running()) {
+        DisplayChild::note("no openbox");
+        DisplayChild::note("shown");
+        return;
+    }
+    auto* dlg = new CZekoManagerDlg(nullptr, nullptr, 0);
+    dlg->RestorePlacement();
+    dlg->Show();
+    const auto framed = [dlg] { return dlg->GetSize() != dlg->GetClientSize(); };
+    ASSERT_TRUE(zeko::test::yieldUntil([&] { return framed() && dlg->GetSize().y <= 600; }, 10000));
+    wm.reset();
+    ASSERT_TRUE(zeko::test::yieldUntil([&] { return !framed(); }, 10000));
+    dlg->Destroy();
+    zeko::test::yieldUntil([] { return wxTopLevelWindows.IsEmpty(); }, 10000);
+    DisplayChild::note("shown");
+}
+
+// The size a larger screen saved outlives the window manager of a small one: closed after openbox
+// ended, the dialog keeps the size asked for, not the one openbox forced (the frame it measured
+// that by went with openbox), so that the next start on the larger screen is not squashed.
+TEST_F(StartupGuiTest, TheSizeALargerScreenSavedOutlivesTheWindowManagerOfASmallOne) {
+    const std::string folder = dir_ + "/outlived";
+    std::filesystem::create_directories(folder);
+    DisplayChild::Options options;
+    options.test = "StartupGuiTest.DISABLED_OutlivesItsWindowManager";
+    options.killDisplay = false;
+    options.screen = "800x600x24";
+    options.env = {"ZEKO_CHILD_FOLDER=" + folder};
+    const DisplayChild end = DisplayChild::run(options);
+    if (!end.display)
+        GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(end.shown) << end.happened << end.stderrText;
+    if (end.happened.find("no openbox") != std::string::npos)
+        GTEST_SKIP() << "openbox is not installed";
+    EXPECT_EQ(end.ending(), "exit 0") << end.happened << end.stderrText;
+    setenv("ZEKO_REGISTRY_DIR", folder.c_str(), 1);
+    win::RegistryStore::resetAll();
+    EXPECT_TRUE(hasDword(u"Dialog", u"width", 988));
+    EXPECT_TRUE(hasDword(u"Dialog", u"height", 700));
+    setenv("ZEKO_REGISTRY_DIR", dir_.c_str(), 1);
+    win::RegistryStore::resetAll();
 }
 
 } // namespace

@@ -83,7 +83,7 @@ DisplayChild DisplayChild::run(const Options& options) {
     for (char** v = environ; *v; ++v)
         if (std::string(*v).rfind("DISPLAY=", 0) != 0)
             env.emplace_back(*v);
-    pid_t server = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, env,
+    pid_t server = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", options.screen, "-nolisten", "tcp"}, env,
                          [&](posix_spawn_file_actions_t& actions) {
                              posix_spawn_file_actions_adddup2(&actions, readyPipe[1], 3);
                              posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
