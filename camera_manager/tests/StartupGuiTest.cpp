@@ -26,6 +26,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/filedlg.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
@@ -492,6 +493,31 @@ TEST_F(StartupGuiTest, TheSettingsAndThePortLinkAreKeptWhenTheDesktopEndsTheMana
             setenv("ZEKO_REGISTRY_DIR", dir_.c_str(), 1);
             win::RegistryStore::resetAll();
         }
+}
+
+// Create support file's Save As on an 800 x 600 display without a window manager (run by the test
+// below), under the program's application object: notes where its frame settles.
+TEST_F(StartupGuiTest, DISABLED_OpensTheSaveAsChooser) {
+    DisplayChild::leavesBehind(dir_);
+    hook_.answer = [](wxDialog*) { return int(wxID_NONE); };
+    const zeko::test::SettledChooser settled;
+    wxFileDialog chooser(nullptr, wxT("Save As"), wxEmptyString, wxT("Support.bin"),
+                         wxT("Support file|*.bin"), wxFD_SAVE);
+    chooser.ShowModal();
+    DisplayChild::note(settled.Said());
+    DisplayChild::note("shown");
+}
+
+// The toolkit centres its chooser's default size (1096 x 822) on a small screen, past every edge,
+// and without a window manager nothing brings it back: its name field and buttons could not be
+// reached. The program keeps it inside the screen, shrunk to it.
+TEST_F(StartupGuiTest, TheSaveAsChooserStandsInsideASmallScreen) {
+    const DisplayChild end =
+        DisplayChild::run({"StartupGuiTest.DISABLED_OpensTheSaveAsChooser", false, false, {}, "800x600x24"});
+    if (!end.display)
+        GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(end.shown) << end.happened << end.stderrText;
+    EXPECT_EQ(end.happened, "chooser 0,0 800x600\nshown\n") << end.stderrText;
 }
 
 // The main dialog on an 800 x 600 display (run by the test below), its registry folder
