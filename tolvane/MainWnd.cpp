@@ -95,6 +95,7 @@ wxBEGIN_EVENT_TABLE(MainWnd, wxFrame) EVT_MENU(ID_QUIT, MainWnd::onQuit) EVT_MEN
           }
           Camera::destroyInstance();
       }) {
+    wxEvtHandler::AddFilter(&workArea);
     auiManager.SetManagedWindow(this);
     auiManager.SetFlags(wxAUI_MGR_ALLOW_FLOATING | wxAUI_MGR_TRANSPARENT_DRAG | wxAUI_MGR_TRANSPARENT_HINT |
                         wxAUI_MGR_NO_VENETIAN_BLINDS_FADE);
@@ -172,6 +173,7 @@ bool MainWnd::Show(bool show) {
 }
 
 MainWnd::~MainWnd() {
+    wxEvtHandler::RemoveFilter(&workArea);
     timer.Stop();
     if (liveView && liveView->GetSizer() != welcomeSizer)
         liveView->SetSizer(welcomeSizer, true);

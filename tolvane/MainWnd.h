@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/common/DesktopClose.h"
+#include "platform/common/WorkAreaKeeper.h"
 #include "tolvane/LiveImage.h"
 
 #include <chrono>
@@ -130,6 +131,8 @@ private:
     // client) finishes the film and closes the camera as File → Quit does. The settings are
     // written as they change.
     DesktopClose::BeforeLeaving filmKept;
+    // Every dialog and chooser the viewer opens stands inside the screen's work area.
+    WorkAreaKeeper workArea;
 
     wxDECLARE_EVENT_TABLE();
 };

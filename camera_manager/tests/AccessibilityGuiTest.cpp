@@ -4,16 +4,21 @@
 #include "camera_manager/core/controls/CustomListCtrl.h"
 #include "camera_manager/core/controls/CustomStatic.h"
 #include "camera_manager/core/dialogs/ManualConfigDlg.h"
+#include "camera_manager/core/dialogs/NetworkConfigDlg.h"
 #include "camera_manager/core/dialogs/SetCamID.h"
 #include "camera_manager/core/records/CameraEntry.h"
+#include "camera_manager/core/records/CameraList.h"
+#include "camera_manager/diagnostics/dialogs/AdditionalFunctions.h"
 #include "camera_manager/diagnostics/dialogs/AdditionalInfoDlg.h"
 #include "camera_manager/res/StringTable.h"
 #include "camera_manager/tests/GuiTestSupport.h"
 #include "platform/common/AccessibleText.h"
 #include "platform/common/tests/AccessibleReader.h"
+#include "platform/win/NetworkBindings.h"
 #include "platform/win/ResourceStrings.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
@@ -188,9 +193,55 @@ TEST(AccessibilityGuiTest, RowsAreReadWithTheirContainersNameTheirLevelAndWhereT
 }
 
 // The sub-dialogs' fields, each read with the text of its own label.
+// A reader that walked Additional functions while it was open was given the labels of its check
+// boxes and radio buttons (as their "labelled by"). Once the dialog is closed none of these
+// controls' objects is left: the reader's every walk would find them without their widgets, and
+// the toolkit would complain of each.
+TEST(AccessibilityGuiTest, AClosedDialogLeavesNoObjectOfItsControlsBehind) {
+    ASSERT_TRUE(zeko::test::AccessibilityBusRunning()) << "dbus-daemon could not be started";
+    SetProgramResourceStrings(managerStrings, managerStringCount);
+    wxFrame owner(nullptr, wxID_ANY, wxT("owner"));
+    AdditionalFunctions functions(&owner, nullptr, FALSE);
+    constexpr int controls[] = {1356, 1252, 1359, 1360, 1361};
+    GWeakRef objects[std::size(controls)] = {};
+    wxTimer reading;
+    reading.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ASSERT_NE(ReadAccessible("everything").find("radio button"), std::string::npos);
+        // (Other dialogs' windows may have the same numbers.)
+        auto* dialog = static_cast<wxDialog*>(wxGetTopLevelParent(wxWindow::FindWindowById(1359)));
+        ASSERT_NE(dialog, nullptr);
+        for (size_t i = 0; i < std::size(controls); ++i) {
+            wxWindow* control = dialog->FindWindow(controls[i]);
+            ASSERT_NE(control, nullptr) << controls[i];
+            g_weak_ref_init(&objects[i], gtk_widget_get_accessible(control->GetConnectWidget()));
+        }
+        dialog->EndModal(wxID_OK);
+    });
+    reading.StartOnce(800);
+    functions.DoModal();
+    const auto left = [&] {
+        int count = 0;
+        for (GWeakRef& object : objects)
+            if (GObject* alive = static_cast<GObject*>(g_weak_ref_get(&object))) {
+                g_object_unref(alive);
+                ++count;
+            }
+        return count;
+    };
+    EXPECT_TRUE(cmtest::PumpUntil([&] { return left() == 0; }, 3000)) << left() << " objects left";
+    for (GWeakRef& object : objects)
+        g_weak_ref_clear(&object);
+}
+
 TEST(AccessibilityGuiTest, EveryFieldOfTheSubDialogsIsReadWithItsOwnLabel) {
     ASSERT_TRUE(zeko::test::AccessibilityBusRunning()) << "dbus-daemon could not be started";
     SetProgramResourceStrings(managerStrings, managerStringCount);
+    // What has the focus as a dialog opens is announced with a name.
+    const auto expectFocusNamed = [] {
+        const std::vector<std::string> focused = LinesWith(ReadAccessible("focused"), "|");
+        ASSERT_EQ(focused.size(), 1u);
+        EXPECT_NE(focused[0].back(), '|') << focused[0];
+    };
     const auto expectLabelled = [](const std::string& fields, const std::string& role,
                                    const wxString& label) {
         const std::string text(label.utf8_str());
@@ -268,14 +319,30 @@ TEST(AccessibilityGuiTest, EveryFieldOfTheSubDialogsIsReadWithItsOwnLabel) {
             }
             EXPECT_FALSE(LinesWith(rows, "list|list item|").empty()) << rows;
             EXPECT_FALSE(LinesWith(rows, "tree|tree item|").empty()) << rows;
-            // What has the focus as the dialog opens is announced with a name.
-            const std::vector<std::string> focused = LinesWith(ReadAccessible("focused"), "|");
-            ASSERT_EQ(focused.size(), 1u);
-            EXPECT_NE(focused[0].back(), '|') << focused[0];
+            expectFocusNamed();
             static_cast<wxDialog*>(shown)->EndModal(wxID_OK);
         });
         reading.StartOnce(800);
         general.DoModal();
+    }
+    {
+        // ETH network service opens with the focus on its adapter tree.
+        win::NetConfiguration configuration;
+        configuration.services = {{u"zk_eth", u"Gigabit Ethernet Zeko", {}}};
+        {
+            win::NetConfigWriteLock lock;
+            ASSERT_TRUE(lock.Acquire(1000, u"test"));
+            ASSERT_TRUE(win::WriteNetConfiguration(lock, configuration));
+        }
+        CameraList cameras;
+        NetworkConfigDlg network(nullptr, cameras);
+        wxTimer reading;
+        reading.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            expectFocusNamed();
+            network.EndModal(wxID_OK);
+        });
+        reading.StartOnce(800);
+        network.ShowModal();
     }
 }
 

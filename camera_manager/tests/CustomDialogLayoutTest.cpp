@@ -264,12 +264,23 @@ TEST(CustomDialogLayout, ExpertModeSwitchesTheBottomFrameAndTheMinimumWidth) {
     EXPECT_EQ(CustomDialogLayout::MinimumWidth(true, false, 990, 619, 640), 619);
 }
 
-TEST(CustomDialogLayout, TheLanguageComboStopsShortOfTheCameraPicture) {
-    // The template's bottom row: combo at 16 (200 wide), the picture at 300.
+// Nor does the maker's label right of the picture run under it in a window narrower than the
+// template (expert mode on a small screen).
+TEST(CustomDialogLayout, TheLanguageComboStopsShortOfTheCameraPictureAndTheLabelRightOfItStaysClear) {
+    // The template's bottom row: combo at 16 (200 wide), the picture at 300, the label at 470.
     auto recorded = Recorded();
     recorded[1325] = {16, 566, 200, 30};
+    recorded[1096] = {470, 574, 60, 20};
     for (int id : {1072, 1097, 1124, 1328, 1340, 1341, 1351, 1352})
-        recorded[id] = {300, 563, 60, 40};
+        recorded[id] = {300, 563, 104, 42};
+    for (int cx = 990; cx >= 600; cx -= 30) {
+        SCOPED_TRACE(cx);
+        const auto l = LayoutControls(recorded, 990, 680, cx, 680, true);
+        const ControlPlacement combo = Find(l, 1325), picture = Find(l, 1072), label = Find(l, 1096);
+        EXPECT_LE(picture.x + picture.width, label.x);
+        EXPECT_LE(combo.x + combo.width, picture.x - 8);
+        EXPECT_EQ(label.x, 470 + 3 * l.extraWidth / 4); // the label keeps its place in the frame
+    }
     for (int e = 0; e <= 1600; e += 40) {
         SCOPED_TRACE(e);
         const auto l = LayoutControls(recorded, 971, 680, 971 - 371 + e, 680, false);

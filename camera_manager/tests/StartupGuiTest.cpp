@@ -13,6 +13,7 @@
 #include "camera_manager/tests/AnswerDialogs.h"
 #include "camera_manager/tests/ManagerTestSupport.h"
 #include "platform/common/tests/DisplayChild.h"
+#include "platform/common/tests/WindowManager.h"
 #include "platform/win/Adapters.h"
 #include "platform/win/NetworkBindings.h"
 #include "platform/win/Registry.h"
@@ -29,6 +30,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/filedlg.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
@@ -558,6 +560,85 @@ TEST_F(StartupGuiTest, TheSettingsAndThePortLinkAreKeptWhenTheDesktopEndsTheMana
                 << "the upload was not recorded";
             setenv("ZEKO_SIM_STATE_DIR", dir_.c_str(), 1);
         }
+}
+
+// Create support file's Save As on an 800 x 600 display without a window manager (run by the test
+// below), under the program's application object: notes where its frame settles.
+TEST_F(StartupGuiTest, DISABLED_OpensTheSaveAsChooser) {
+    DisplayChild::leavesBehind(dir_);
+    hook_.answer = [](wxDialog*) { return int(wxID_NONE); };
+    const zeko::test::SettledChooser settled;
+    wxFileDialog chooser(nullptr, wxT("Save As"), wxEmptyString, wxT("Support.bin"),
+                         wxT("Support file|*.bin"), wxFD_SAVE);
+    chooser.ShowModal();
+    DisplayChild::note(settled.Said());
+    DisplayChild::note("shown");
+}
+
+// The toolkit centres its chooser's default size (1096 x 822) on a small screen, past every edge,
+// and without a window manager nothing brings it back: its name field and buttons could not be
+// reached. The program keeps it inside the screen, shrunk to it.
+TEST_F(StartupGuiTest, TheSaveAsChooserStandsInsideASmallScreen) {
+    const DisplayChild end =
+        DisplayChild::run({"StartupGuiTest.DISABLED_OpensTheSaveAsChooser", false, false, {}, "800x600x24"});
+    if (!end.display)
+        GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(end.shown) << end.happened << end.stderrText;
+    EXPECT_EQ(end.happened, "chooser 0,0 800x600\nshown\n") << end.stderrText;
+}
+
+// The main dialog on an 800 x 600 display (run by the test below), its registry folder
+// ZEKO_CHILD_FOLDER holding a size a larger screen saved: started under openbox, which shrinks it
+// to the screen; openbox ends (replaced, or a logout that ends it first), then the dialog closes.
+TEST_F(StartupGuiTest, DISABLED_OutlivesItsWindowManager) {
+    DisplayChild::leavesBehind(dir_);
+    setenv("ZEKO_REGISTRY_DIR", std::getenv("ZEKO_CHILD_FOLDER"), 1);
+    win::RegistryStore::resetAll();
+    const std::u16string key = u"Software\\Marvek\\Zeko\\Camera Manager\\Dialog";
+    cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"width", 988);
+    cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"height", 700);
+    auto wm = std::make_unique<zeko::test::WindowManager>();
+    if (!wm->Running()) {
+        DisplayChild::note("no openbox");
+        DisplayChild::note("shown");
+        return;
+    }
+    auto* dlg = new CZekoManagerDlg(nullptr, nullptr, 0);
+    dlg->RestorePlacement();
+    dlg->Show();
+    const auto framed = [dlg] { return dlg->GetSize() != dlg->GetClientSize(); };
+    ASSERT_TRUE(zeko::test::yieldUntil([&] { return framed() && dlg->GetSize().y <= 600; }, 10000));
+    wm.reset();
+    ASSERT_TRUE(zeko::test::yieldUntil([&] { return !framed(); }, 10000));
+    dlg->Destroy();
+    zeko::test::yieldUntil([] { return wxTopLevelWindows.IsEmpty(); }, 10000);
+    DisplayChild::note("shown");
+}
+
+// The size a larger screen saved outlives the window manager of a small one: closed after openbox
+// ended, the dialog keeps the size asked for, not the one openbox forced (the frame it measured
+// that by went with openbox), so that the next start on the larger screen is not squashed.
+TEST_F(StartupGuiTest, TheSizeALargerScreenSavedOutlivesTheWindowManagerOfASmallOne) {
+    const std::string folder = dir_ + "/outlived";
+    std::filesystem::create_directories(folder);
+    DisplayChild::Options options;
+    options.test = "StartupGuiTest.DISABLED_OutlivesItsWindowManager";
+    options.killDisplay = false;
+    options.screen = "800x600x24";
+    options.env = {"ZEKO_CHILD_FOLDER=" + folder};
+    const DisplayChild end = DisplayChild::run(options);
+    if (!end.display)
+        GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(end.shown) << end.happened << end.stderrText;
+    if (end.happened.find("no openbox") != std::string::npos)
+        GTEST_SKIP() << "openbox is not installed";
+    EXPECT_EQ(end.ending(), "exit 0") << end.happened << end.stderrText;
+    setenv("ZEKO_REGISTRY_DIR", folder.c_str(), 1);
+    win::RegistryStore::resetAll();
+    EXPECT_TRUE(hasDword(u"Dialog", u"width", 988));
+    EXPECT_TRUE(hasDword(u"Dialog", u"height", 700));
+    setenv("ZEKO_REGISTRY_DIR", dir_.c_str(), 1);
+    win::RegistryStore::resetAll();
 }
 
 } // namespace

@@ -18,6 +18,19 @@ AtkObject* FocusAccessible(wxWindow* window) {
     return widget ? gtk_widget_get_accessible(widget) : nullptr;
 }
 
+// The label inside a button holds the button's accessible object as its parent. A reader given
+// that label (as the button's "labelled by") keeps it for a while, and the button's object with
+// it: after the dialog's end every walk of the program would still find that object, without its
+// widget. The button's end ends the hold.
+void ReleaseInnerLabel(GtkWidget* button, gpointer) {
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
+    if (!label)
+        return;
+    AtkObject* labelObject = gtk_widget_get_accessible(label);
+    if (atk_object_get_parent(labelObject) == gtk_widget_get_accessible(button))
+        atk_object_set_parent(labelObject, nullptr);
+}
+
 } // namespace
 
 void SetAccessibleText(wxWindow* window, const wxString& text) {
@@ -90,5 +103,9 @@ void TieOwnLabels(wxWindow* top) {
         atk_object_set_name(controlObject, wxControl::RemoveMnemonics(child->GetLabel()).utf8_str().data());
         atk_object_add_relationship(controlObject, ATK_RELATION_LABELLED_BY, labelObject);
         atk_object_add_relationship(labelObject, ATK_RELATION_LABEL_FOR, controlObject);
+        if (GTK_IS_BUTTON(control) &&
+            !g_signal_handler_find(control, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                   reinterpret_cast<gpointer>(ReleaseInnerLabel), nullptr))
+            g_signal_connect(control, "destroy", G_CALLBACK(ReleaseInnerLabel), nullptr);
     }
 }

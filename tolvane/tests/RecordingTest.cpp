@@ -5,6 +5,7 @@
 #include "pemblon/core/HelperFuncs.h"
 #include "platform/common/DesktopClose.h"
 #include "platform/common/tests/DisplayChild.h"
+#include "platform/common/tests/WindowManager.h"
 #include "platform/zeko/zeko_sim_control.h"
 #include "platform/zeko/zeko_tools.h"
 #include "tolvane/RecordAdvParameters.h"
@@ -430,6 +431,32 @@ TEST_F(RecordingTest, ThePathFieldShowsTheFilmsNameWhole) {
             EXPECT_LE(x + width, field->GetSize().GetWidth()) << shown;
             EXPECT_LE(dialog.GetSize().GetWidth(), wxGetDisplaySize().GetWidth()) << shown;
         }
+}
+
+// The film chooser on an 800 x 600 display without a window manager (run by the test below): notes
+// where its frame settles.
+TEST_F(RecordingTest, DISABLED_OpensTheFilmChooser) {
+    DisplayChild::leavesBehind(dir);
+    DisplayChild::leavesBehind(std::getenv("ZEKO_SIM_STATE_DIR"));
+    const zeko::test::SettledChooser settled;
+    int filterIndex = 0;
+    wxString path;
+    main->MainWnd::askSavePath(wxT("Save As"), wxString(dir), wxT("Tolvane0.avi"), wxT("Films|*.avi"),
+                               filterIndex, path);
+    DisplayChild::note(settled.Said());
+    DisplayChild::note("shown");
+}
+
+// The toolkit centres its chooser's default size (1096 x 822) on a small screen, past every edge,
+// and without a window manager nothing brings it back: its name field and buttons could not be
+// reached. The viewer keeps it inside the screen, shrunk to it.
+TEST(ViewerPlacement, TheFilmChooserStandsInsideASmallScreen) {
+    const DisplayChild end =
+        DisplayChild::run({"RecordingTest.DISABLED_OpensTheFilmChooser", false, false, {}, "800x600x24"});
+    if (!end.display)
+        GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(end.shown) << end.happened << end.stderrText;
+    EXPECT_EQ(end.happened, "chooser 0,0 800x600\nshown\n") << end.stderrText;
 }
 
 TEST_F(RecordingTest, WithoutStoredValuesTheFilmGetsTheDefaultsAndPauseResumesIt) {

@@ -858,7 +858,13 @@ void CZekoManagerDlg::GetHostAdapterByMac(const std::u16string& mac, std::u16str
 void CZekoManagerDlg::OnMoveOrSize(wxEvent& event) {
     if (!IsMaximized() && !IsIconized())
         normalRect = NormalRect();
+    if (GetSize() != GetClientSize())
+        screenRoom = ScreenRoom();
     event.Skip();
+}
+
+wxSize CZekoManagerDlg::ScreenRoom() const {
+    return wxDisplay(this).GetClientArea().GetSize() - (GetSize() - GetClientSize());
 }
 
 void CZekoManagerDlg::SaveSettings() {
@@ -872,12 +878,10 @@ void CZekoManagerDlg::SaveSettings() {
     DialogPlacement placement;
     placement.x = normalRect.x;
     placement.y = normalRect.y;
-    // The frame is known by now, under a window manager too.
-    const wxSize fitted = wxDisplay(this).GetClientArea().GetSize() - (GetSize() - GetClientSize());
-    placement.width =
-        CustomDialogLayout::SavedExtent(normalRect.width, imposedClientSize.x, wantedClientSize.x, fitted.x);
-    placement.height =
-        CustomDialogLayout::SavedExtent(normalRect.height, imposedClientSize.y, wantedClientSize.y, fitted.y);
+    placement.width = CustomDialogLayout::SavedExtent(normalRect.width, imposedClientSize.x,
+                                                      wantedClientSize.x, screenRoom.x);
+    placement.height = CustomDialogLayout::SavedExtent(normalRect.height, imposedClientSize.y,
+                                                       wantedClientSize.y, screenRoom.y);
     placement.maximized = IsMaximized();
     SaveSettingsAtClose(treeNodes, checkboxes, placement);
 }
@@ -913,6 +917,7 @@ void CZekoManagerDlg::RestorePlacement() {
     normalRect = wxRect(shown.x, shown.y, shown.width - frame.x, shown.height - frame.y);
     wantedClientSize = wxSize(p.width, p.height);
     imposedClientSize = normalRect.GetSize();
+    screenRoom = ScreenRoom();
     if (p.maximized)
         Maximize();
 }

@@ -199,6 +199,11 @@ protected:
     // it: a size the screen imposed is not saved as the user's.
     wxSize wantedClientSize;
     wxSize imposedClientSize;
+    // The client extent the work area leaves beside the window manager's frame, as last seen
+    // with a frame (or at the start): a window manager that ends takes its frame along, and the
+    // window it shrank then no longer looks as if it filled the screen.
+    wxSize screenRoom;
+    wxSize ScreenRoom() const;
     bool settingsSaved = false;
     // A press on the list whose click was not taken yet.
     bool listClickPending = false;

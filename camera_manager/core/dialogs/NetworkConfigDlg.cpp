@@ -230,6 +230,8 @@ void NetworkConfigDlg::BuildControls() {
     SetAccessibleLabel(ipLabel, ipCtrl);
     SetAccessibleLabel(maskLabel, maskCtrl);
     SetAccessibleLabel(filterLabel, filterCombo);
+    // The tree has the focus as the dialog opens: a reader announces it by this name.
+    SetAccessibleName(tree, ResourceText(ids::NetworkAdapters));
 
     dhcpText = new wxStaticText(this, 1190, ResourceText(ids::CaptionDhcpEnabled));
     top->Add(dhcpText, 0, wxALL, 8);

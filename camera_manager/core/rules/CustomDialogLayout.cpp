@@ -97,6 +97,9 @@ ControlPlacement Narrow(int id, ControlPlacement p) {
 
 constexpr int minimumValueColumn = 100;
 
+// The camera pictures, of which one shows at a time in the same place.
+constexpr std::array<int, 8> pictureIds = {1072, 1097, 1124, 1328, 1340, 1341, 1351, 1352};
+
 // Free room kept between the language combo and the camera picture.
 constexpr int comboPictureGap = 8;
 
@@ -109,8 +112,7 @@ void KeepComboBesidePictures(const std::map<int, ControlPlacement>& recorded, La
         return;
     int pictureLeft = -1;
     for (const auto& m : layout.moves)
-        if (m.id == 1072 || m.id == 1097 || m.id == 1124 || m.id == 1328 || m.id == 1340 || m.id == 1341 ||
-            m.id == 1351 || m.id == 1352) {
+        if (std::find(pictureIds.begin(), pictureIds.end(), m.id) != pictureIds.end()) {
             if (recorded.at(m.id).x < combo->second.x + combo->second.width + comboPictureGap)
                 return;
             pictureLeft = pictureLeft < 0 ? m.placement.x : std::min(pictureLeft, m.placement.x);
@@ -121,6 +123,25 @@ void KeepComboBesidePictures(const std::map<int, ControlPlacement>& recorded, La
         if (m.id == 1325 && m.placement.x < pictureLeft &&
             m.placement.x + m.placement.width > pictureLeft - comboPictureGap)
             m.placement.width = std::max(0, pictureLeft - comboPictureGap - m.placement.x);
+}
+
+// The pictures move by a quarter of the extra width, the label right of them by three quarters: in
+// a window narrower than the template the label would run under the picture. A picture that
+// stood left of the label in the template keeps its gap to it and moves left as far as that needs
+// (the combo left of it then stops short of it).
+void KeepPicturesLeftOfLabel(const std::map<int, ControlPlacement>& recorded, Layout& layout) {
+    const auto label = recorded.find(1096);
+    const auto placed =
+        std::find_if(layout.moves.begin(), layout.moves.end(), [](const Move& m) { return m.id == 1096; });
+    if (label == recorded.end() || placed == layout.moves.end())
+        return;
+    for (auto& m : layout.moves)
+        if (std::find(pictureIds.begin(), pictureIds.end(), m.id) != pictureIds.end()) {
+            const ControlPlacement& picture = recorded.at(m.id);
+            const int gap = label->second.x - (picture.x + picture.width);
+            if (gap >= 0)
+                m.placement.x = std::min(m.placement.x, placed->placement.x - gap - m.placement.width);
+        }
 }
 
 } // namespace
@@ -161,6 +182,7 @@ Layout Arrange(const std::map<int, ControlPlacement>& recorded, int e, int b, bo
     add(1082);
     for (int id : moveOrder)
         add(id);
+    KeepPicturesLeftOfLabel(recorded, layout);
     KeepComboBesidePictures(recorded, layout);
     layout.listColumnWidths = {47, 42, 39, 51, 49, 82, 79};
     // A seventh of the extra width to each column. A window narrower than the template (a small

@@ -15,8 +15,8 @@ public:
         std::string test;                    // the child test's full name, Suite.DISABLED_Name
         bool managed = false;                // openbox on the display
         bool killDisplay = true;             // the display server is killed once the child is shown
-        std::string screen = "1280x1024x24"; // the display's size and depth, as Xvfb takes them
         std::vector<std::string> env;        // NAME=value for the child, beside DISPLAY and the record's
+        std::string screen = "1280x1024x24"; // the display's size and depth, as Xvfb takes them
     };
     bool display = false; // a display server of its own (and openbox, if asked) started
     bool shown =

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <gtk/gtk.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -51,6 +52,36 @@ WindowManager::~WindowManager() {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     yieldUntil([] { return false; }, 100);
+}
+
+SettledChooser::SettledChooser() {
+    timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        // wx lists no toolkit-built window among its top-level windows: the toolkit's own list.
+        GtkWidget* chooser = nullptr;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* window = windows; window; window = window->next)
+            if (GTK_IS_FILE_CHOOSER_DIALOG(window->data) && gtk_widget_get_visible(GTK_WIDGET(window->data)))
+                chooser = GTK_WIDGET(window->data);
+        g_list_free(windows);
+        GdkWindow* shown = chooser ? gtk_widget_get_window(chooser) : nullptr;
+        if (!shown)
+            return;
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(shown, &frame);
+        const wxRect now(frame.x, frame.y, frame.width, frame.height);
+        still = now == place ? still + 1 : 0;
+        place = now;
+        if (still < 5 && ++looks < 200)
+            return;
+        timer.Stop();
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    });
+    timer.Start(100);
+}
+
+std::string SettledChooser::Said() const {
+    return "chooser " + std::to_string(place.x) + "," + std::to_string(place.y) + " " +
+           std::to_string(place.width) + "x" + std::to_string(place.height);
 }
 
 } // namespace zeko::test

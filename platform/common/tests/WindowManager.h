@@ -1,6 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <wx/gdicmn.h>
+#include <wx/timer.h>
 
 namespace zeko::test {
 
@@ -21,6 +24,21 @@ public:
 
 private:
     int pid = 0;
+};
+
+// Cancels the next file chooser shown (a wxFileDialog, which the toolkit builds whole: wx knows
+// nothing of its size and place) once its frame, as the X server shows it, has stood still for
+// half a second, or after 20 s. `place` is then that frame.
+class SettledChooser {
+public:
+    SettledChooser();
+    wxRect place;
+    // "chooser x,y widthxheight"
+    std::string Said() const;
+
+private:
+    wxTimer timer;
+    int still = 0, looks = 0;
 };
 
 } // namespace zeko::test

@@ -1,4 +1,4 @@
-#include "camera_manager/core/rules/ScreenPlacement.h"
+#include "platform/common/ScreenPlacement.h"
 
 #include <algorithm>
 
