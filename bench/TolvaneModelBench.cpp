@@ -124,7 +124,7 @@ double cpuSeconds() {
 }
 
 // Serves the event loop for `seconds`, as the viewer's main loop would; with a display rate, it
-// also takes the current image as often as the viewer's live view does at that rate.
+// also reads the current image as often as the viewer's live view does at that rate.
 void serveEvents(double seconds, Camera& camera, double displayRate) {
     std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
     wxEventLoopActivator activate(loop.get());
@@ -133,10 +133,17 @@ void serveEvents(double seconds, Camera& camera, double displayRate) {
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(displayRate > 0 ? 1.0 / displayRate : seconds));
     auto nextShow = now + period;
+    std::vector<unsigned char> shown;
     while ((now = std::chrono::steady_clock::now()) < end) {
         if (displayRate > 0 && now >= nextShow) {
             nextShow = now + period;
-            benchmark::DoNotOptimize(camera.getActiveImage());
+            // The live view reads the image in place and converts what the window shows: here
+            // the whole of a 1280 x 1024 colour image, copied.
+            camera.readLatestImage([&](const unsigned char* image) {
+                shown.assign(image, image + size_t(camera.getMaxWidth()) * camera.getMaxHeight() *
+                                                (camera.isColor() ? 3 : 1));
+            });
+            benchmark::DoNotOptimize(shown.data());
         }
         while (loop->Pending())
             loop->Dispatch();
