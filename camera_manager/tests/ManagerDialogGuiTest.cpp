@@ -363,8 +363,9 @@ TEST_F(ManagerDialogTest, AnUnchangedListIsNotRebuiltAndTheTimerAlwaysRunsAgain)
     EXPECT_TRUE(dlg->timer.IsRunning());
     // After a failed call the lists are read again at the next tick, though nothing changed since.
     zksim_InjectFailure("zk_GetCameraList", 2, 1); // the USB list's
-    WaitTicks(1);
-    EXPECT_EQ(dlg->list->GetItemCount(), 1);
+    // The injection is a change the ticks learn of through the state folder's watch, which may
+    // come a tick late.
+    ASSERT_TRUE(PumpUntil([&] { return dlg->list->GetItemCount() == 1; }, 10000));
     WaitTicks(1);
     EXPECT_EQ(dlg->list->GetItemCount(), 2);
 }
