@@ -483,6 +483,8 @@ TEST_F(StartupGuiTest, TheSettingsAndThePortLinkAreKeptWhenTheDesktopEndsTheMana
                 GTEST_SKIP() << "Xvfb or openbox did not start";
             ASSERT_TRUE(end.shown) << end.happened << end.stderrText;
             EXPECT_EQ(end.ending(), "exit 0") << end.happened << end.stderrText;
+            // Nothing but the manager's own word that its display went.
+            EXPECT_EQ(end.stderrLines(), destroy ? 0 : 1) << end.stderrText;
             EXPECT_EQ(end.happened, "link 1\nshown\n") << end.stderrText;
             EXPECT_FALSE(std::filesystem::is_symlink(folder + "/zeko_COM100")) << "the port's link was left";
             setenv("ZEKO_REGISTRY_DIR", folder.c_str(), 1);

@@ -1,5 +1,6 @@
 #include "platform/common/tests/DisplayChild.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -170,6 +171,10 @@ std::string DisplayChild::ending() const {
     if (WIFEXITED(status))
         return "exit " + std::to_string(WEXITSTATUS(status));
     return "signal " + std::to_string(WTERMSIG(status));
+}
+
+long DisplayChild::stderrLines() const {
+    return std::count(stderrText.begin(), stderrText.end(), '\n');
 }
 
 } // namespace zeko::test
