@@ -204,9 +204,16 @@ bool isTopWindow(GdkWindow* window) {
     return widget && gtk_widget_get_window(widget) == window;
 }
 
+// On a widget whose windows another client destroyed; it is shown again on new ones.
+constexpr const char* goneMark = "zeko-gone-from-outside";
+
 // After the filter: the wx window whose X window is gone ends as its close would.
 gboolean endGoneWindow(gpointer data) {
     auto* widget = static_cast<GtkWidget*>(data);
+    // The widget lets go of its windows, which are gone, as GTK lets go of them: what its close
+    // shows for the first time (a page, a control) is made on new ones, never inside the
+    // destroyed window.
+    gtk_widget_unrealize(widget);
     for (auto node = wxTopLevelWindows.GetFirst(); node; node = node->GetNext()) {
         wxWindow* window = node->GetData();
         if (window->GetHandle() != widget)
@@ -237,16 +244,16 @@ void goneFromOutside(GdkDisplay* display, GdkWindow* window) {
     gpointer widget = nullptr;
     gdk_window_get_user_data(window, &widget);
     if (GTK_IS_WIDGET(widget)) {
-        // A GTK dialog (a message box) answers "closed" before its loop sees it unmapped, which
-        // it would take for no answer at all.
+        g_object_set_data(G_OBJECT(widget), goneMark, GINT_TO_POINTER(1));
+        // A GTK dialog (a message box) answers "closed", as its title bar's close would.
         if (GTK_IS_DIALOG(widget))
             gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_DELETE_EVENT);
         else
             g_idle_add_full(G_PRIORITY_HIGH, endGoneWindow, g_object_ref(widget), nullptr);
     }
     // GDK lets go of the window as it would of one it destroyed itself (its own destruction of it
-    // takes the reference its creator holds, which the widget lets go of later); the widget keeps
-    // the window, marked destroyed, so that nothing draws on it any more.
+    // takes the reference its creator holds, which the widget lets go of later): nothing draws on
+    // it any more, and the widget keeps it, marked destroyed, until it lets go of it.
     g_object_ref(window);
     gdk_window_destroy(window);
     gdk_x11_display_error_trap_pop_ignored(display);
@@ -309,7 +316,9 @@ bool DesktopClose::isDestroyed(const wxWindow& window) {
     const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(&window));
     GtkWidget* widget = top ? top->GetHandle() : nullptr;
     GdkWindow* shown = widget ? gtk_widget_get_window(widget) : nullptr;
-    return shown && gdk_window_is_destroyed(shown);
+    return shown
+               ? gdk_window_is_destroyed(shown)
+               : widget && g_object_get_data(G_OBJECT(widget), goneMark) && !gtk_widget_get_realized(widget);
 }
 
 void DesktopClose::request() {

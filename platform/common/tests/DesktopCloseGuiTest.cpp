@@ -406,8 +406,16 @@ TEST(DesktopCloseChild, DISABLED_DialogAboveTheMainOne) {
         } else {
             wxDialog inner(&main, wxID_ANY, "inner", wxDefaultPosition, wxSize(400, 300));
             auto* canvas = new wxWindow(&inner, wxID_ANY, wxPoint(10, 10), wxSize(300, 200));
-            inner.Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+            // (Nothing in it takes the focus: wx logs here that a focused window lost it twice,
+            // which the programs' own dialogs do not.)
+            canvas->SetCanFocus(false);
+            // Shown first as the dialog closes, as the manager's ETH network service shows a page.
+            auto* later = new wxButton(&inner, wxID_ANY, "later", wxPoint(10, 230));
+            later->SetCanFocus(false);
+            later->Hide();
+            inner.Bind(wxEVT_CLOSE_WINDOW, [&, later](wxCloseEvent& event) {
                 DisplayChild::note("inner closed");
+                later->Show();
                 event.Skip();
             });
             wxTimer display(&inner);
