@@ -1,6 +1,5 @@
 #include "platform/common/tests/DisplayChild.h"
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -174,7 +173,13 @@ std::string DisplayChild::ending() const {
 }
 
 long DisplayChild::stderrLines() const {
-    return std::count(stderrText.begin(), stderrText.end(), '\n');
+    // Not the program's: the race checks' runtime says so at start when its symbolizer cannot
+    // read one of the loaded objects.
+    std::istringstream lines(stderrText);
+    long count = 0;
+    for (std::string line; std::getline(lines, line);)
+        count += line.rfind("LLVMSymbolizer: ", 0) != 0;
+    return count;
 }
 
 } // namespace zeko::test
