@@ -55,6 +55,9 @@
 //                     512 KiB upload buffer 527-543 ms vs 511-512 ms (1.03x, 1.06x).
 // In ASCII mode, the FTP handle's default, pyftpdlib converts every line end, and the download
 // took 2065 ms against curl's binary 589 ms.
+// Since the download goes to a temporary file (synced, then renamed over the file), measured
+// 2026-12-13 at load 9-13: HTTP into a file 355 ms vs curl 511 ms (0.69x), FTP download 408 vs
+// 603 ms (0.68x).
 // Re-run: bench/pemblon_net_bench --benchmark_filter='File|Ftp'
 
 #include "pemblon/net/FTPHandle.h"
@@ -322,6 +325,10 @@ void BM_FreshMemoryTouch(benchmark::State& state) {
 //   10^4 parts: 1913 / 1003 ms before, 793 / 545 ms after; 2x10^4: 4906 / 2626 before, 1650 /
 //     1097 after. 100 MB in 100 parts: 1263 / 137 before, 90 / 139 after; 200 MB in 200 parts:
 //     4905 / 316 before, 150 / 240 after.
+// The stream is handed the Content-Type, as Python's email is. The parser alone on the body's own
+// boundary (own_boundary_in_memory_ms) holds the body until its close delimiter. Measured
+// 2026-12-13 at load 9-13: 10^5 parts 11772 / 8125 / 3342 ms, in memory 18 ms, own boundary
+// 36 ms; 1 GB in 1,000 parts 1049 / 1180 / 25373 ms, in memory 1009 ms, own boundary 2844 ms.
 // Re-run: bench/pemblon_net_bench --benchmark_filter=Multipart
 std::string multipartBody(size_t parts, size_t partBytes) {
     std::string line(76, 'Q');
@@ -386,6 +393,7 @@ void BM_MultipartAgainstPythonEmail(benchmark::State& state) {
         std::vector<double> streamMs;
         for (const size_t piece : {body.size(), size_t(16) << 10}) {
             PBN::Net::HTTPMultipartFormStream stream(ostring(dir.file("parts").c_str()));
+            stream.setContentType(ostring("multipart/related; boundary=bnd"));
             const auto start = std::chrono::steady_clock::now();
             for (size_t at = 0; at < body.size(); at += piece)
                 stream.Write(body.data() + at, std::min(piece, body.size() - at));
@@ -397,17 +405,21 @@ void BM_MultipartAgainstPythonEmail(benchmark::State& state) {
                 return;
             }
         }
-        // The splitting alone, without part files.
-        MemoryParts inMemory;
-        const auto start = std::chrono::steady_clock::now();
-        PBN::Net::MultipartParser parser(inMemory);
-        parser.feed(body.data(), body.size());
-        parser.finish();
-        state.counters["in_memory_ms"] =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (inMemory.parts.size() != 2 * parts) {
-            state.SkipWithError("the parser did not split the body");
-            return;
+        // The splitting alone, without part files: on the boundary given, as Python's email has
+        // it, and on the body's own, held until its close delimiter.
+        for (const char* boundary : {"bnd", ""}) {
+            MemoryParts inMemory;
+            const auto start = std::chrono::steady_clock::now();
+            PBN::Net::MultipartParser parser(inMemory);
+            parser.setBoundary(boundary);
+            parser.feed(body.data(), body.size());
+            parser.finish();
+            state.counters[*boundary ? "in_memory_ms" : "own_boundary_in_memory_ms"] =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (inMemory.parts.size() != 2 * parts) {
+                state.SkipWithError("the parser did not split the body");
+                return;
+            }
         }
         state.counters["python_ms"] = std::strtod(output.c_str(), nullptr);
         state.counters["one_write_ms"] = streamMs[0];

@@ -4,10 +4,13 @@
 // Saving and parsing a 50 MB document beside xmllint, run as a child process on the same file
 // (`xmllint --timing`, its own "Saving took" and "Parsing took", so process start is excluded).
 // A save also replaces the file durably (synced, renamed), which xmllint does not; it should stay
-// within 3x xmllint's save, and the parse within 1.3x xmllint's.
+// within 2x xmllint's save, and the parse within 1.3x xmllint's.
 // Measured 2026-12-11 at load 13-36 (median of 3): save 717 ms against xmllint's 480 ms (1.5x),
 // parse 1597 ms against 1354 ms (1.2x). Before, the save parsed its own output again to check
 // that it would load: 5849 ms against 589 ms (9.9x).
+// Measured 2026-12-13 at load 4-7 (three runs, median of 5 each), once the check before a save
+// also read every text and attribute value: save 607-723 ms against xmllint's 405-480 ms
+// (1.4-1.8x); beside them the check that read names only: 631-777 ms against 418-504 ms (1.5x).
 // Re-run: bench/pemblon_xml_bench --benchmark_filter=Large --benchmark_repetitions=3
 
 #include "pemblon/xml/XMLDoc.h"

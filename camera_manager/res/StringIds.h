@@ -489,13 +489,14 @@ constexpr uint32_t GenICamProducer = 635;
 constexpr uint32_t RoleGenICam = 636;
 constexpr uint32_t SupportFileNotWritten = 5160;
 constexpr uint32_t SupportFileNotOpened = 5161;
-constexpr uint32_t SupportFileIncomplete = 3240; // %s: one of the five below
+constexpr uint32_t SupportFileIncomplete = 3240; // %s: one of the five below, or 3247
 constexpr uint32_t SupportSectionCamera = 3241;
 constexpr uint32_t SupportSectionDrivers = 3242;
 constexpr uint32_t SupportSectionSystem = 3243;
 constexpr uint32_t SupportSectionAdapters = 3244;
 constexpr uint32_t SupportSectionControllers = 3245;
 constexpr uint32_t NotASupportFile = 3246; // a cause after SupportFileNotOpened, as 3268 and 3269 are
+constexpr uint32_t SupportSectionCameraCount = 3247;
 constexpr uint32_t CloseButton = 5163;
 
 // Captions of the tool dialogs: general information, additional functions, serial terminal and

@@ -553,6 +553,7 @@ const ResourceString managerStrings[] = {
     {3244, u"the network adapter information"},
     {3245, u"the USB host controllers"},
     {3246, u"it is no support file"},
+    {3247, u"the camera count"},
     {5162, u"Progress"},
     {5163, u"Close"},
     {20000, u"dev: strch: losslists rcvd"},

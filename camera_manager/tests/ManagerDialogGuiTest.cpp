@@ -361,6 +361,12 @@ TEST_F(ManagerDialogTest, AnUnchangedListIsNotRebuiltAndTheTimerAlwaysRunsAgain)
     WaitTicks(1);
     EXPECT_EQ(dlg->list->GetItemCount(), 2);
     EXPECT_TRUE(dlg->timer.IsRunning());
+    // After a failed call the lists are read again at the next tick, though nothing changed since.
+    zksim_InjectFailure("zk_GetCameraList", 2, 1); // the USB list's
+    WaitTicks(1);
+    EXPECT_EQ(dlg->list->GetItemCount(), 1);
+    WaitTicks(1);
+    EXPECT_EQ(dlg->list->GetItemCount(), 2);
 }
 
 TEST_F(ManagerDialogTest, NoCameraAtAllThenOnePluggedIn) {
@@ -452,9 +458,15 @@ sensor = ZK5240-M
 mac = 02-5A-4B-00-10-02
 device_status_flags = 0
 control_status = 0x1000
+[camera]
+device_id = 1003
+serial = 104
+sensor = ZK5240-M
+mac = 02-5A-4B-00-10-03
+in_use = yes
 )");
     Open();
-    ASSERT_EQ(dlg->list->GetItemCount(), 4);
+    ASSERT_EQ(dlg->list->GetItemCount(), 5);
     struct Expect {
         int deviceId;
         const wxChar* message;
@@ -470,6 +482,9 @@ control_status = 0x1000
          wxColour(230, 0, 0), false},
         {1001, wxT("Internal driver error. Please reinstall the Zeko setup."), wxColour(230, 0, 0), false},
         {1002, wxT("You have opened the camera"), wxColour(0, 150, 0), false},
+        // Held by another program, as the viewer holds it.
+        {1003, wxT("The camera is being used by another host and cannot be opened at the moment."),
+         wxColour(230, 0, 0), false},
     };
     for (const Expect& e : cases) {
         long row = -1;
@@ -483,9 +498,10 @@ control_status = 0x1000
         EXPECT_EQ(dlg->statusNarrow->GetForegroundColour(), e.colour) << e.deviceId;
         EXPECT_FALSE(dlg->FindWindow(1085)->IsEnabled()) << e.deviceId;
     }
-    // Rows of the four states.
+    // Rows of the states.
     EXPECT_EQ(Cell(0, 0), wxT("No"));
     EXPECT_EQ(Cell(1, 1), wxT("No"));
+    EXPECT_EQ(Cell(FindRow(1003), 0) + wxT(" / ") + Cell(FindRow(1003), 1), wxT("No / No"));
 }
 
 TEST_F(ManagerDialogTest, AFailedInformationCallShowsTheErrorAndTransferFailed) {

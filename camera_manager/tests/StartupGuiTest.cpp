@@ -1,11 +1,14 @@
 #include "camera_manager/core/controls/CustomCombo.h"
+#include "camera_manager/core/controls/CustomListCtrl.h"
 #include "camera_manager/core/dialogs/CZekoManagerApp.h"
 #include "camera_manager/core/dialogs/CZekoManagerDlg.h"
+#include "camera_manager/core/dialogs/DlgProgress.h"
 #include "camera_manager/core/records/CameraList.h"
 #include "camera_manager/core/records/HostAdapters.h"
 #include "camera_manager/core/records/ManagerStartup.h"
 #include "camera_manager/core/rules/NetworkServiceRules.h"
 #include "camera_manager/diagnostics/dialogs/AdditionalFunctions.h"
+#include "camera_manager/diagnostics/dialogs/AdditionalInfoDlg.h"
 #include "camera_manager/diagnostics/dialogs/DlgSerial.h"
 #include "camera_manager/tests/AnswerDialogs.h"
 #include "camera_manager/tests/ManagerTestSupport.h"
@@ -14,6 +17,7 @@
 #include "platform/win/NetworkBindings.h"
 #include "platform/win/Registry.h"
 #include "platform/win/RegistryStore.h"
+#include "platform/win/tests/LoopbackHttpServer.h"
 
 #include <algorithm>
 #include <array>
@@ -400,22 +404,41 @@ TEST_F(StartupGuiTest, IncompatibleLibraryEndsWithMessage550) {
     EXPECT_EQ(mainDialogs_, 0);
 }
 
+// The update check's partial downloads in the folder.
+size_t partialDownloads(const std::string& folder) {
+    size_t n = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder))
+        n += file.path().filename().string().rfind("ZekoUpdates.txt.tmp", 0) == 0;
+    return n;
+}
+
+// The GigE camera of the desktop's ends, whose starter firmware is older than the driver's.
+const char* const uploadedCamera = "[camera]\ndevice_id = 1001\nserial = S1001\nsensor = ZK5240-M\n"
+                                   "mac = 02-00-00-00-00-01\nstarter_fw = 0x1000021\n";
+
 // The manager ended from the desktop, in a process of its own on a display of its own (run by
 // the test below), its registry folder ZEKO_CHILD_FOLDER: the main dialog runs as the program
 // runs it, Additional functions of a camera above it installs COM100 and opens the serial
 // terminal on it, and a message box stands above the terminal. Then ZEKO_CHILD_ACTION=destroy
 // destroys the main dialog from another X client; otherwise the display server is killed.
+// ZEKO_CHILD_ACTION=upload has the camera's starter firmware uploading instead, for 3 s, and
+// ZEKO_CHILD_ACTION=update General information's update check downloading into that folder.
 TEST_F(StartupGuiTest, DISABLED_UntilTheDesktopEndsIt) {
     DisplayChild::leavesBehind(dir_);
     const std::string folder = std::getenv("ZEKO_CHILD_FOLDER"), action = std::getenv("ZEKO_CHILD_ACTION");
     setenv("ZEKO_REGISTRY_DIR", folder.c_str(), 1);
     setenv("ZEKO_SIM_STATE_DIR", folder.c_str(), 1);
     win::RegistryStore::resetAll();
-    useCameras("[camera]\ndevice_id = 1001\nserial = S1001\nsensor = ZK5240-M\nmac = 02-00-00-00-00-01\n"
-               "starter_fw = 0x1000021\n");
+    useCameras(uploadedCamera);
     CameraList gige;
     ASSERT_TRUE(FillCameraList(gige, FillGigE));
     ASSERT_EQ(gige.GetCount(), 1);
+    // An update list that comes in 16 bytes every 200 ms.
+    LoopbackHttpServer server;
+    server.serve(std::string(100000, '0'));
+    server.pace(std::chrono::milliseconds(0), 16, std::chrono::milliseconds(200));
+    setenv("ZEKO_UPDATE_LIST_URL", server.url().c_str(), 1);
+    setenv("TEMP", folder.c_str(), 1);
     wxTimer steps;
     bool realBox = false;
     hook_.answer = [&](wxDialog* dialog) -> int {
@@ -424,7 +447,37 @@ TEST_F(StartupGuiTest, DISABLED_UntilTheDesktopEndsIt) {
             event.SetEventObject(dialog->FindWindow(id));
             dialog->FindWindow(id)->GetEventHandler()->ProcessEvent(event);
         };
-        if (auto* main = dynamic_cast<CZekoManagerDlg*>(dialog)) {
+        if (auto* main = dynamic_cast<CZekoManagerDlg*>(dialog); main && action == "upload") {
+            std::ofstream(folder + "/SE.fw") << "firmware";
+            zksim_SetDelays(0, 3000);
+            main->chooseFirmwareFile = [folder](const wxString&, wxString& chosen) {
+                chosen = wxString::FromUTF8(folder + "/SE.fw");
+                return true;
+            };
+            steps.Bind(wxEVT_TIMER, [main](wxTimerEvent&) {
+                main->list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+                main->OnListClick();
+                main->OnUploadStarterFirmware();
+            });
+            steps.StartOnce(300);
+        } else if (dynamic_cast<DlgProgress*>(dialog)) {
+            DisplayChild::note("shown");
+        } else if (auto* main = dynamic_cast<CZekoManagerDlg*>(dialog); main && action == "update") {
+            main->CallAfter([main] {
+                AdditionalInfoDlg information(main, -1);
+                information.DoModal();
+            });
+        } else if (dialog->GetId() == AdditionalInfoDlg::IDD) {
+            dialog->CallAfter([press] { press(1104); }); // Check updates
+            steps.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                if (partialDownloads(folder) == 0)
+                    return;
+                steps.Stop();
+                DisplayChild::note("shown");
+            });
+            steps.Start(50);
+        } else if (auto* main = dynamic_cast<CZekoManagerDlg*>(dialog)) {
             main->CallAfter([&, main] {
                 AdditionalFunctions functions(main, gige.At(0), FALSE);
                 functions.DoModal();
@@ -463,35 +516,53 @@ TEST_F(StartupGuiTest, DISABLED_UntilTheDesktopEndsIt) {
 // A logout or a display server that ends, or another X client destroying the main dialog, leave
 // no window to close: with Additional functions, the serial terminal and a message box open, the
 // manager saves its settings, closes the camera (its COM100 link goes) and ends with status 0 at
-// once, under a window manager and without. Its nested loops never ended under openbox.
+// once, under a window manager and without. Its nested loops never ended under openbox. A
+// firmware upload running as the display server ends is let finish first, and the camera records
+// it; an update check's partial download is removed.
 TEST_F(StartupGuiTest, TheSettingsAndThePortLinkAreKeptWhenTheDesktopEndsTheManager) {
-    for (const bool destroy : {false, true})
+    for (const std::string action : {"kill", "destroy", "upload", "update"})
         for (const bool managed : {false, true}) {
-            SCOPED_TRACE(std::string(destroy ? "destroyed" : "display killed") +
-                         (managed ? ", openbox" : ", no window manager"));
-            const std::string folder =
-                dir_ + (destroy ? "/destroyed" : "/killed") + (managed ? "-managed" : "");
+            SCOPED_TRACE(action + (managed ? ", openbox" : ", no window manager"));
+            const std::string folder = dir_ + "/" + action + (managed ? "-managed" : "");
             std::filesystem::create_directories(folder);
             DisplayChild::Options options;
             options.test = "StartupGuiTest.DISABLED_UntilTheDesktopEndsIt";
             options.managed = managed;
-            options.killDisplay = !destroy;
-            options.env = {"ZEKO_CHILD_FOLDER=" + folder,
-                           std::string("ZEKO_CHILD_ACTION=") + (destroy ? "destroy" : "kill")};
+            options.killDisplay = action != "destroy";
+            options.env = {"ZEKO_CHILD_FOLDER=" + folder, "ZEKO_CHILD_ACTION=" + action};
             const DisplayChild end = DisplayChild::run(options);
             if (!end.display)
                 GTEST_SKIP() << "Xvfb or openbox did not start";
             ASSERT_TRUE(end.shown) << end.happened << end.stderrText;
             EXPECT_EQ(end.ending(), "exit 0") << end.happened << end.stderrText;
-            // Nothing but the manager's own word that its display went.
-            EXPECT_EQ(end.stderrLines(), destroy ? 0 : 1) << end.stderrText;
-            EXPECT_EQ(end.happened, "link 1\nshown\n") << end.stderrText;
+            // Nothing but the manager's own word that its display went (and that it waits for the
+            // firmware upload).
+            EXPECT_EQ(end.stderrLines(), action == "destroy"  ? 0
+                                         : action == "upload" ? 2
+                                                              : 1)
+                << end.stderrText;
+            const bool terminal = action == "kill" || action == "destroy";
+            EXPECT_EQ(end.happened, terminal ? "link 1\nshown\n" : "shown\n") << end.stderrText;
+            EXPECT_EQ(partialDownloads(folder), 0u) << "the update check's partial download was left";
             EXPECT_FALSE(std::filesystem::is_symlink(folder + "/zeko_COM100")) << "the port's link was left";
             setenv("ZEKO_REGISTRY_DIR", folder.c_str(), 1);
             win::RegistryStore::resetAll();
             EXPECT_TRUE(hasDword(u"Checkboxes", u"TreeAutoRefresh", 1)) << "the settings were not saved";
             setenv("ZEKO_REGISTRY_DIR", dir_.c_str(), 1);
             win::RegistryStore::resetAll();
+            if (action != "upload")
+                continue;
+            EXPECT_NE(end.stderrText.find("waiting for the firmware upload"), std::string::npos)
+                << end.stderrText;
+            setenv("ZEKO_SIM_STATE_DIR", folder.c_str(), 1);
+            useCameras(uploadedCamera);
+            CameraList gige;
+            ASSERT_TRUE(FillCameraList(gige, FillGigE));
+            ASSERT_EQ(gige.GetCount(), 1u);
+            EXPECT_EQ(gige.At(0)->GetDeviceStarterFirmwareVersion(),
+                      gige.At(0)->GetDriverIncludedStarterFirmware())
+                << "the upload was not recorded";
+            setenv("ZEKO_SIM_STATE_DIR", dir_.c_str(), 1);
         }
 }
 

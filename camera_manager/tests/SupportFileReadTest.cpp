@@ -407,6 +407,8 @@ TEST_F(SupportFileReadTest, EveryCutAfterTheCamerasNamesWhereTheFileEnds) {
     open(file, cut);
     EXPECT_EQ(cut, SupportFileCut::None);
     const std::pair<const char16_t*, SupportFileCut> boundaries[] = {
+        {u"[Number of cameras]", SupportFileCut::CameraCount},
+        {u"ETH=", SupportFileCut::CameraCount},
         {u"[USB - 0]", SupportFileCut::Cameras},
         {u"[ETH - 0]", SupportFileCut::Cameras},
         // Right after the last camera: its record is whole.
@@ -426,7 +428,7 @@ TEST_F(SupportFileReadTest, EveryCutAfterTheCamerasNamesWhereTheFileEnds) {
         const std::string afterCameras = shown.substr(shown.find("*Installed drivers"));
         EXPECT_EQ(afterCameras.find("\t-1\n"), std::string::npos) << utf8(section) << "\n" << shown;
         EXPECT_EQ(afterCameras.find("  -1\n"), std::string::npos) << utf8(section) << "\n" << shown;
-        if (part != SupportFileCut::Cameras)
+        if (part > SupportFileCut::Cameras)
             EXPECT_NE(shown.find("\n*ETH\n  "), std::string::npos) << utf8(section) << "\n" << shown;
     }
     // Only USB cameras, cut right after the last one.
@@ -489,6 +491,7 @@ TEST_F(SupportFileReadTest, EveryCutAfterTheCamerasNamesWhereTheFileEnds) {
 
     // The message names the part.
     const std::pair<SupportFileCut, std::u16string> named[] = {
+        {SupportFileCut::CameraCount, u"the camera count"},
         {SupportFileCut::Cameras, u"the record of a camera"},
         {SupportFileCut::Drivers, u"the installed drivers"},
         {SupportFileCut::System, u"the system information"},

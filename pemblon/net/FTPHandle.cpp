@@ -227,11 +227,8 @@ constexpr long kUploadBuffer = 512L * 1024;
 } // namespace
 
 bool FTPHandle::doPUT(wxInputStream& in, const ostring& path) {
-    if (!m_curl || !in.IsOk())
-        return false;
-    setCurlHandleToDefaults();
-    const wxFileOffset size = in.GetLength();
-    if (size == wxInvalidOffset)
+    curl_off_t length = 0;
+    if (!startUpload(in, length))
         return false;
     setRequestURL(path);
     setOption(CURLOPT_UPLOAD, 1L);
@@ -239,8 +236,7 @@ bool FTPHandle::doPUT(wxInputStream& in, const ostring& path) {
     setOption(CURLOPT_READFUNCTION, &streamReadCallback);
     setOption(CURLOPT_READDATA, asData(&in));
     setOption(CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
-    // The whole 64-bit length: libcurl compares it with the bytes sent.
-    setOption(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    setOption(CURLOPT_INFILESIZE_LARGE, length);
     return finish(299);
 }
 

@@ -6,10 +6,10 @@
 
 #include <wx/log.h>
 #include <wx/url.h>
-#include <wx/wfstream.h>
 
 #include "pemblon/core/Exception.h"
 #include "pemblon/core/FileSystemPath.h"
+#include "pemblon/net/FileSink.h"
 #include "pemblon/net/NetText.h"
 
 namespace PBN::Net {
@@ -49,10 +49,10 @@ bool FileHandle::get(const ostring& localPath) {
     m_requestURL = getBaseURL();
     // The URL's bytes must name the file as the file system knows it (UTF-8), not as CP1252.
     setTextOption(CURLOPT_URL, FileSystemPath::toNative(m_requestURL));
-    std::unique_ptr<wxFFileOutputStream> file;
+    // The file keeps its old content unless the transfer works (FileSink).
+    std::unique_ptr<Detail::FileSink> file;
     if (localPath.size() > 0) {
-        wxLogNull quiet;
-        file = std::make_unique<wxFFileOutputStream>(localPath.wxstr(), wxS("wb"));
+        file = std::make_unique<Detail::FileSink>(FileSystemPath::toNative(localPath));
         if (!file->IsOk())
             throw Exception(Detail::translated(L"Impossible to open (or create) file \"%1%\".", localPath),
                             Exception::SEVERE);
@@ -63,8 +63,9 @@ bool FileHandle::get(const ostring& localPath) {
         setOption(CURLOPT_WRITEDATA, static_cast<void*>(&m_bodyBuffer));
     }
     const bool done = perform();
-    if (file)
-        file->Close();
+    if (file && done && !file->commit())
+        return failLocally(CURLE_WRITE_ERROR, "The file \"" + FileSystemPath::toNative(localPath) +
+                                                  "\" cannot be written: " + file->failure());
     return done;
 }
 

@@ -8,11 +8,16 @@
 
 #include <wx/stream.h>
 
+#include "platform/common/FileReplacement.h"
+
 namespace PBN::Net::Detail {
 
 // An output stream into a local file that hands the bytes to the system in large writes: a
 // download arrives in pieces of libcurl's receive buffer, and one write call per piece costs
-// more than the copying. The file is created, or emptied, when the sink is made.
+// more than the copying. The bytes go to a temporary file beside the file, which replaces it
+// only at commit(): a download that fails, or a sink that goes without commit(), leaves the file
+// as it was and no temporary file behind. A file that is no regular file (a device, a pipe) is
+// written to directly, since it cannot be replaced.
 class FileSink : public wxOutputStream {
 public:
     // Bytes gathered before they are written; a larger piece goes out at once.
@@ -24,8 +29,12 @@ public:
     ~FileSink() override;
 
     bool IsSeekable() const override { return false; }
-    // Writes what is gathered and closes the file; false when a write or the close failed.
-    bool Close() override;
+    // Writes what is gathered and puts the bytes in the file's place; false when a write, the
+    // close or the replacement failed.
+    bool commit();
+    // Why the file could not be made or written: what failed and the system's reason; "" while
+    // nothing failed.
+    std::string failure() const;
 
 protected:
     size_t OnSysWrite(const void* buffer, size_t size) override;
@@ -33,11 +42,14 @@ protected:
 private:
     bool writeAll(const char* data, size_t size);
     bool flush();
+    bool fail(const char* what);
 
-    int m_fd;
+    FileReplacement m_file;
+    int m_fd; // a file that is written to directly, or -1
     std::unique_ptr<char[]> m_buffer;
     size_t m_used;
     bool m_failed;
+    std::string m_failure;
 };
 
 } // namespace PBN::Net::Detail

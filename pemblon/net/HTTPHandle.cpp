@@ -7,6 +7,7 @@
 #include <wx/mstream.h>
 
 #include "pemblon/core/FileSystemPath.h"
+#include "pemblon/net/HTTPMultipartFormStream.h"
 #include "pemblon/net/NetText.h"
 
 namespace PBN::Net {
@@ -78,7 +79,7 @@ void* asData(void* p) {
 
 HTTPHandle::HTTPHandle(const ostring& baseURL, const ostring& username, const ostring& password)
     : TransferHandle(baseURL, username, password), m_formFirst(nullptr), m_formLast(nullptr),
-      m_useCookies(false), m_cookieFile("-") {}
+      m_useCookies(false), m_cookieFile("-"), m_multipart(nullptr), m_headerSeen(false) {}
 
 HTTPHandle::~HTTPHandle() {
     if (m_formFirst && m_formLast)
@@ -180,18 +181,6 @@ bool HTTPHandle::finish() {
     return m_responseCode >= 200 && m_responseCode <= 299;
 }
 
-bool HTTPHandle::startUpload(wxInputStream& in, curl_off_t& length) {
-    if (!m_curl || !in.IsOk())
-        return false;
-    setCurlHandleToDefaults();
-    const wxFileOffset size = in.GetLength();
-    if (size == wxInvalidOffset)
-        return false;
-    // The whole 64-bit length: libcurl compares it with the bytes sent.
-    length = static_cast<curl_off_t>(size);
-    return true;
-}
-
 bool HTTPHandle::startRequest(const ostring& path) {
     if (!m_curl)
         return false;
@@ -220,8 +209,27 @@ bool HTTPHandle::doHEAD(const ostring& path) {
     return finish();
 }
 
-void HTTPHandle::setDownloadOptions() {
+void HTTPHandle::setDownloadOptions(wxOutputStream& out) {
     setOption(CURLOPT_HTTPGET, 1L);
+    m_multipart = dynamic_cast<HTTPMultipartFormStream*>(&out);
+    m_headerSeen = false;
+    if (m_multipart) {
+        setOption(CURLOPT_WRITEFUNCTION, &multipartWriteCallback);
+        setOption(CURLOPT_WRITEDATA, asData(this));
+    }
+}
+
+size_t HTTPHandle::multipartWriteCallback(char* data, size_t size, size_t nmemb, void* handle) {
+    auto* self = static_cast<HTTPHandle*>(handle);
+    HTTPMultipartFormStream* stream = self->m_multipart;
+    // The reply's header is whole once its body begins.
+    if (!self->m_headerSeen) {
+        const char* type = nullptr;
+        if (curl_easy_getinfo(self->m_curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+            stream->setContentType(Detail::decodeReceived(type, std::strlen(type)));
+        self->m_headerSeen = true;
+    }
+    return streamWriteCallback(data, size, nmemb, static_cast<wxOutputStream*>(stream));
 }
 
 bool HTTPHandle::doPOST(wxInputStream& in, const ostring& path) {

@@ -10,6 +10,8 @@
 
 namespace PBN::Net {
 
+class HTTPMultipartFormStream;
+
 // The HTTP client: one operation per method, bodies from and to streams, files and memory, an
 // optional cookie jar and a multipart form for POST. An operation returns true when the
 // transfer worked and the reply code lies from 200 to 299; the code, the header lines and the
@@ -61,7 +63,8 @@ public:
 
 protected:
     void setCurlHandleToDefaults() override;
-    void setDownloadOptions() override;
+    // A GET; a multipart stream is handed the reply's Content-Type before the body.
+    void setDownloadOptions(wxOutputStream& out) override;
     virtual void resetPostData();
     // Appends "name: value" per custom header; the caller owns and frees the list.
     curl_slist* appendCustomHeaders(curl_slist* list) const;
@@ -81,9 +84,8 @@ private:
     bool refusedFormField(const Strings::ostring& name, const curl_forms* forms);
     // perform, then the reply code; true for a 2xx reply.
     bool finish();
-    // The defaults and the length of a stream to upload; false without a handle, for a stream in
-    // error or of unknown length.
-    bool startUpload(wxInputStream& in, curl_off_t& length);
+    // The body's write function while a multipart stream waits for the reply's Content-Type.
+    static size_t multipartWriteCallback(char* data, size_t size, size_t nmemb, void* handle);
 
     curl_httppost* m_formFirst;
     curl_httppost* m_formLast;
@@ -91,6 +93,9 @@ private:
     Strings::ostring m_cookieFile;
     // Kept whole (a NUL included), so that the check before sending sees what the caller gave.
     std::map<Strings::ostring, Strings::ostring> m_customHeaderMap;
+    // The multipart stream a download writes to, and whether it has the reply's Content-Type.
+    HTTPMultipartFormStream* m_multipart;
+    bool m_headerSeen;
 };
 
 } // namespace PBN::Net

@@ -129,6 +129,10 @@ bool HTTPMultipartFormStream::Close() {
     return closed;
 }
 
+void HTTPMultipartFormStream::setContentType(const ostring& contentType) {
+    m_parser->setBoundary(MultipartParser::boundaryParameter(Detail::utf8(contentType)));
+}
+
 size_t HTTPMultipartFormStream::OnSysWrite(const void* buffer, size_t size) {
     if (size == 0)
         return 0;

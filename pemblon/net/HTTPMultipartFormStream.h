@@ -22,8 +22,10 @@ class MultipartParser;
 // came before; cut to a length every file system takes, numbered the same way when the cut name
 // is taken). Only parts with a Content-ID in angle brackets and a Content-Type are kept. A part
 // whose files cannot be made in the folder is not kept and fails the stream (IsOk false, writes
-// refused). Close() ends the body: a part it cuts short in its header block is refused then. The
-// files last as long as the stream: copy a part elsewhere before destroying the stream.
+// refused). The boundary is the one the body's Content-Type names (setContentType; the HTTP
+// handle's downloads hand it over), else the body's own (see MultipartParser). Close() ends the
+// body: a part it cuts short in its header block is refused then. The files last as long as the
+// stream: copy a part elsewhere before destroying the stream.
 class PBN_API HTTPMultipartFormStream : public wxOutputStream {
 public:
     explicit HTTPMultipartFormStream(const Strings::ostring& dir);
@@ -36,6 +38,10 @@ public:
     bool IsSeekable() const override;
     void Sync() override;
     bool Close() override;
+
+    // The Content-Type the body came with, before the body: the boundary it names is the only
+    // one the body is split on.
+    void setContentType(const Strings::ostring& contentType);
 
     unsigned int getPartsCount() const;
     // i must be below getPartsCount().

@@ -205,10 +205,15 @@ bool NetHandle::getVerboseStream(wxOutputStream& out) const {
 }
 
 bool NetHandle::refuse(const std::string& reason) {
-    snprintf(m_errorBuffer, sizeof m_errorBuffer, "Refused before sending: %s", reason.c_str());
-    m_curlCode = CURLE_BAD_FUNCTION_ARGUMENT;
-    m_responseCode = -1;
+    failLocally(CURLE_BAD_FUNCTION_ARGUMENT, "Refused before sending: " + reason);
     return true;
+}
+
+bool NetHandle::failLocally(CURLcode code, const std::string& reason) {
+    snprintf(m_errorBuffer, sizeof m_errorBuffer, "%s", reason.c_str());
+    m_curlCode = code;
+    m_responseCode = -1;
+    return false;
 }
 
 bool NetHandle::refusedLine(const ostring& text, const char* what) {

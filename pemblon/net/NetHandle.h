@@ -122,6 +122,9 @@ protected:
     // sending: " and the reason, the code is CURLE_BAD_FUNCTION_ARGUMENT, no reply code is kept.
     // Returns true.
     bool refuse(const std::string& reason);
+    // Fails the operation for a cause on this side (a local file or stream): getErrorString()
+    // gives the reason, the code is `code`, no reply code is kept. Returns false.
+    bool failLocally(CURLcode code, const std::string& reason);
     // Asked by perform() first: true, with the operation refused (refusedLine), when a setting
     // bound for a protocol line would break it. An override adds its own settings to the base's.
     virtual bool refusedSettings();

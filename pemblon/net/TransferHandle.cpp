@@ -1,5 +1,9 @@
 #include "pemblon/net/TransferHandle.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
@@ -19,16 +23,18 @@ TransferHandle::TransferHandle(const ostring& baseURL, const ostring& username, 
 TransferHandle::~TransferHandle() = default;
 
 bool TransferHandle::download(wxOutputStream& out, const ostring& path, const long receiveBuffer) {
-    if (!m_curl || !out.IsOk())
+    if (!m_curl)
         return false;
     setCurlHandleToDefaults();
+    if (!out.IsOk())
+        return failLocally(CURLE_WRITE_ERROR, "The output stream is in error");
     m_requestURL = getBaseURL() + path;
     setTextOption(CURLOPT_URL, Detail::bytes(m_requestURL));
-    setDownloadOptions();
     if (receiveBuffer > 0)
         setOption(CURLOPT_BUFFERSIZE, receiveBuffer);
     setOption(CURLOPT_WRITEFUNCTION, &streamWriteCallback);
     setOption(CURLOPT_WRITEDATA, static_cast<void*>(&out));
+    setDownloadOptions(out);
     if (!perform())
         return false;
     readResponseCode();
@@ -40,10 +46,24 @@ bool TransferHandle::doGET(wxOutputStream& out, const ostring& path) {
 }
 
 bool TransferHandle::doGET(const ostring& localFile, const ostring& path) {
-    Detail::FileSink file(FileSystemPath::toNative(localFile));
+    if (!m_curl)
+        return false;
+    const std::string native = FileSystemPath::toNative(localFile);
+    Detail::FileSink file(native);
+    const auto fileFailed = [&] {
+        return failLocally(CURLE_WRITE_ERROR,
+                           "The file \"" + native + "\" cannot be written: " + file.failure());
+    };
+    if (!file.IsOk()) {
+        setCurlHandleToDefaults();
+        return fileFailed();
+    }
     const bool received = download(file, path, Detail::MemorySink::kReceiveBuffer);
+    // libcurl says only that a write failed; the sink knows which and why (a full disk).
+    if (!file.failure().empty())
+        return fileFailed();
     // The last bytes reach the file only now, and a write that fails there fails the download.
-    return file.Close() && received;
+    return received && (file.commit() || fileFailed());
 }
 
 unsigned int TransferHandle::doGET(char*& data, const ostring& path) {
@@ -54,7 +74,33 @@ unsigned int TransferHandle::doGET(char*& data, const ostring& path) {
     return out.releaseBlock(data);
 }
 
+bool TransferHandle::startUpload(wxInputStream& in, curl_off_t& length) {
+    if (!m_curl)
+        return false;
+    setCurlHandleToDefaults();
+    if (!in.IsOk())
+        return failLocally(CURLE_READ_ERROR, "The input stream is in error");
+    const wxFileOffset size = in.GetLength();
+    if (size == wxInvalidOffset)
+        return failLocally(CURLE_READ_ERROR, "The input stream's length is not known");
+    // The whole 64-bit length: libcurl compares it with the bytes sent.
+    length = static_cast<curl_off_t>(size);
+    return true;
+}
+
 bool TransferHandle::doPUT(const ostring& localFile, const ostring& path) {
+    if (!m_curl)
+        return false;
+    // The system's reason, which the stream does not keep.
+    const std::string native = FileSystemPath::toNative(localFile);
+    if (FILE* probe = std::fopen(native.c_str(), "rb")) {
+        std::fclose(probe);
+    } else {
+        const int error = errno;
+        setCurlHandleToDefaults();
+        return failLocally(CURLE_READ_ERROR,
+                           "The file \"" + native + "\" cannot be read: " + std::strerror(error));
+    }
     wxLogNull quiet;
     wxFFileInputStream file(localFile.wxstr(), wxS("rb"));
     return doPUT(file, path);
@@ -69,6 +115,6 @@ long TransferHandle::lastDownloadCode() const {
     return 299;
 }
 
-void TransferHandle::setDownloadOptions() {}
+void TransferHandle::setDownloadOptions(wxOutputStream&) {}
 
 } // namespace PBN::Net

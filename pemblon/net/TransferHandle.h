@@ -19,9 +19,12 @@ public:
     ~TransferHandle() override;
 
     // base URL + path; false without a handle or for a stream in error. True when the reply code
-    // lies from 200 to lastDownloadCode().
+    // lies from 200 to lastDownloadCode(). Every failure drops the previous transfer's reply and
+    // says why in getErrorString(), a local one too (a stream in error, a file that cannot be
+    // made or written).
     bool doGET(wxOutputStream& out, const Strings::ostring& path);
-    // The file is created (or emptied) before the transfer, also when the request then fails.
+    // The body goes to a temporary file beside the file, which replaces it only when the download
+    // succeeded: on failure the file stays as it was.
     bool doGET(const Strings::ostring& localFile, const Strings::ostring& path);
     // The body in a new block of size + 1 bytes ending with 0, which the caller frees with
     // delete[]; returns the size, 0 (and data null) on failure.
@@ -33,8 +36,12 @@ public:
 protected:
     // The last reply code a download succeeds on: 299.
     virtual long lastDownloadCode() const;
-    // Options of the protocol's download request, set after the URL: none here.
-    virtual void setDownloadOptions();
+    // The defaults and the length of a stream to upload; false, with the reason, without a handle,
+    // for a stream in error or of unknown length.
+    bool startUpload(wxInputStream& in, curl_off_t& length);
+    // Options of the protocol's download request into out, set after the URL and the write
+    // function: none here.
+    virtual void setDownloadOptions(wxOutputStream& out);
 
 private:
     // A receiveBuffer above 0 sets libcurl's receive buffer (bytes).

@@ -11,6 +11,9 @@ zeko_add_gtest(NAME pemblon_xml_tests
         ${CMAKE_CURRENT_LIST_DIR}/xml/XMLAttributeTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/xml/XMLNamespaceTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/xml/XMLTextTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/xml/XMLReloadTest.cpp
+        # Private to the library (not exported), so compiled into the test as well.
+        ${CMAKE_SOURCE_DIR}/pemblon/xml/XMLTree.cpp
     LIBS pemblon zeko_common)
 if(TARGET pemblon_xml_tests)
     target_compile_definitions(pemblon_xml_tests PRIVATE

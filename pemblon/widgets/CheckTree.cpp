@@ -5,6 +5,7 @@
 #include <wx/log.h>
 
 #include "pemblon/core/HelperFuncs.h"
+#include "platform/common/AccessibleControls.h"
 
 namespace PBN {
 namespace Widgets {
@@ -64,6 +65,22 @@ void CheckTree::setUp() {
         _imageList->Add(icon.IsOk() ? icon : placeholder(state));
     }
     connect();
+    // A reader hears each row's check box as it is drawn: none while the boxes are off, and none
+    // for an item that has no state to toggle.
+    ExposeAccessibleRows(this, wxString(), [this](const wxTreeItemId& item) {
+        const CheckTreeItemData* data = checkData(item);
+        if (!_checkEnabled || data == nullptr) {
+            return AccessibleCheck::None;
+        }
+        switch (data->getState()) {
+        case CheckTreeItemData::CHECKED:
+            return AccessibleCheck::Checked;
+        case CheckTreeItemData::PARTLY_CHECKED:
+            return AccessibleCheck::Mixed;
+        default:
+            return AccessibleCheck::Unchecked;
+        }
+    });
 }
 
 CheckTree::~CheckTree() {
@@ -89,12 +106,14 @@ void CheckTree::enableCheck() {
     _checkEnabled = true;
     SetImageList(_imageList);
     Update();
+    NotifyAccessibleRows(this);
 }
 
 void CheckTree::disableCheck() {
     _checkEnabled = false;
     SetImageList(nullptr);
     Update();
+    NotifyAccessibleRows(this);
 }
 
 CheckTreeItemData* CheckTree::checkData(const wxTreeItemId& item) const {
@@ -152,6 +171,7 @@ void CheckTree::checkItem(const wxTreeItemId& item, const CheckState& state) {
     doCheck(item, state);
     checkChildren(item, state);
     updateParent(item);
+    NotifyAccessibleRows(this);
 }
 
 void CheckTree::updateParent(const wxTreeItemId& item) {

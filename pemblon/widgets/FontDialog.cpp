@@ -9,6 +9,7 @@
 #include <wx/statbox.h>
 
 #include "pemblon/core/Defines.h"
+#include "platform/common/AccessibleText.h"
 
 namespace PBN {
 namespace Widgets {
@@ -89,6 +90,11 @@ void FontDialog::createCtrls() {
     main->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
     SetSizer(main);
     Layout();
+
+    // Nothing ties a label to the field beside it: a reader would say the fields without a name.
+    SetAccessibleLabel(_fontLabel, _fontCombo->GetTextCtrl());
+    SetAccessibleLabel(_sizeLabel, _sizeCombo);
+    SetAccessibleLabel(_colorLabel, _colorPicker->GetPickerCtrl());
 }
 
 void FontDialog::initCtrls() {

@@ -27,7 +27,7 @@ OutputDialog::OutputDialog(const Strings::ostring& output, const Strings::ostrin
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMAXIMIZE_BOX),
       _message(message), _outputColour(0, 0, 0, 255), _errorColour(0, 0, 0, 255), _label(nullptr),
       _text(nullptr), _close(nullptr) {
-    _lines.push_back({output, false});
+    add(output, false);
     createCtrls();
     initCtrls();
 }
@@ -72,18 +72,23 @@ void OutputDialog::initCtrls() {
     showPending();
 }
 
-void OutputDialog::showPending() {
+void OutputDialog::add(const Strings::ostring& text, bool error) {
     // Each append costs the text box a style change and a layout, so a run of lines of one
     // colour goes in as one text.
-    while (_shown < _lines.size()) {
-        const bool error = _lines[_shown].error;
-        wxString run;
-        for (; _shown < _lines.size() && _lines[_shown].error == error; ++_shown)
-            run += _lines[_shown].text.wxstr();
+    if (_pending.empty() || _pending.back().error != error) {
+        _pending.push_back({wxString(), error});
+    }
+    _pending.back().text += text.wxstr();
+}
+
+void OutputDialog::showPending() {
+    std::vector<Run> runs;
+    runs.swap(_pending);
+    for (const Run& run : runs) {
         wxTextAttr style = _text->GetDefaultStyle();
-        style.SetTextColour(error ? _errorColour : _outputColour);
+        style.SetTextColour(run.error ? _errorColour : _outputColour);
         _text->SetDefaultStyle(style);
-        _text->AppendText(run);
+        _text->AppendText(run.text);
     }
 }
 
@@ -98,12 +103,12 @@ void OutputDialog::schedulePending() {
 }
 
 void OutputDialog::output(const Strings::ostring& text) {
-    _lines.push_back({text, false});
+    add(text, false);
     schedulePending();
 }
 
 void OutputDialog::error(const Strings::ostring& text) {
-    _lines.push_back({text, true});
+    add(text, true);
     schedulePending();
 }
 

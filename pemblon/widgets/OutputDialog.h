@@ -17,13 +17,9 @@ namespace Widgets {
 // colour, with a "Close" button. Lines added later appear at the next turn of the event loop, in
 // the colours in effect then: those that arrive between two turns go into the text box together,
 // one append for each run of one colour, so that the window answers whatever the rate of lines.
+// Only the text box holds what it shows: the dialog keeps just the lines still to be appended.
 class PBN_API OutputDialog : public wxDialog {
 public:
-    struct Line {
-        Strings::ostring text;
-        bool error;
-    };
-
     // Titled "Output", empty, no parent.
     OutputDialog();
     // Without a parent the application's top window is the parent.
@@ -42,14 +38,20 @@ protected:
 
 private:
     static wxWindow* parentOrTopWindow(wxWindow* parent);
-    // Appends the lines not yet in the text box.
+    // Lines that arrived since the last append, joined into runs of one colour.
+    struct Run {
+        wxString text;
+        bool error;
+    };
+
+    void add(const Strings::ostring& text, bool error);
+    // Appends the runs not yet in the text box and lets them go.
     void showPending();
     void schedulePending();
 
     Strings::ostring _message;
-    std::vector<Line> _lines;
-    // How many of the lines are in the text box, and whether an append of the others is queued.
-    size_t _shown = 0;
+    std::vector<Run> _pending;
+    // Whether an append of the pending runs is queued.
     bool _showQueued = false;
     wxColour _outputColour;
     wxColour _errorColour;

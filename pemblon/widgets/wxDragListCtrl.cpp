@@ -1,5 +1,7 @@
 #include "pemblon/widgets/wxDragListCtrl.h"
 
+#include "platform/common/AccessibleControls.h"
+
 #include <wx/utils.h>
 
 namespace PBN {
@@ -10,6 +12,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(wxDragListCtrl, wxListCtrl);
 wxDragListCtrl::wxDragListCtrl() {
     setDefaults();
     connect();
+    ExposeAccessibleRows(this);
 }
 
 wxDragListCtrl::wxDragListCtrl(wxWindow* parent, const int& id, const wxPoint& pos, const wxSize& size,
@@ -17,6 +20,7 @@ wxDragListCtrl::wxDragListCtrl(wxWindow* parent, const int& id, const wxPoint& p
     : wxListCtrl(parent, id, pos, size, style, validator, name) {
     setDefaults();
     connect();
+    ExposeAccessibleRows(this);
 }
 
 wxDragListCtrl::~wxDragListCtrl() {

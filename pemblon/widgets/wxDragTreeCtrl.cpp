@@ -1,5 +1,7 @@
 #include "pemblon/widgets/wxDragTreeCtrl.h"
 
+#include "platform/common/AccessibleControls.h"
+
 #include <wx/utils.h>
 
 namespace PBN {
@@ -10,6 +12,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(wxDragTreeCtrl, wxTreeCtrl);
 wxDragTreeCtrl::wxDragTreeCtrl() {
     setDefaults();
     connect();
+    ExposeAccessibleRows(this);
 }
 
 wxDragTreeCtrl::wxDragTreeCtrl(wxWindow* parent, const int& id, const wxPoint& pos, const wxSize& size,
@@ -17,6 +20,7 @@ wxDragTreeCtrl::wxDragTreeCtrl(wxWindow* parent, const int& id, const wxPoint& p
     : wxTreeCtrl(parent, id, pos, size, style, validator, name) {
     setDefaults();
     connect();
+    ExposeAccessibleRows(this);
 }
 
 wxDragTreeCtrl::~wxDragTreeCtrl() {

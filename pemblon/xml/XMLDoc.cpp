@@ -521,11 +521,12 @@ bool XMLDoc::save(const ostring& path, const bool& withEncoding) {
     if (target.empty()) {
         return false;
     }
-    // Nothing is written that could not be loaded again. Without the encoding named, libxml2
-    // writes the one the document was read in.
+    // Nothing is written that would not load again as this tree. Without the encoding named,
+    // libxml2 writes the one the document was read in.
     const char* read = reinterpret_cast<const char*>(document->encoding);
-    if (!XMLTree::loadsAgain(document,
-                             withEncoding ? encoding.str() : std::string(read == nullptr ? "" : read))) {
+    const XMLTree::Reload reload = XMLTree::judgeReload(
+        document, withEncoding ? encoding.str() : std::string(read == nullptr ? "" : read));
+    if (reload == XMLTree::Reload::Fails) {
         return false;
     }
     std::string bytes;
@@ -533,6 +534,12 @@ bool XMLDoc::save(const ostring& path, const bool& withEncoding) {
         bytes = saveBytes(withEncoding);
     } catch (const XMLException&) {
         return false; // an encoding libxml2 cannot write, say: the old file stays as it was
+    }
+    // Read back as the loader reads files, XIncludes left as they are and never the network.
+    if (reload == XMLTree::Reload::Unsure &&
+        !XMLTree::reloadsSame(document, bytes, target,
+                              (parserOptions(true) & ~XML_PARSE_XINCLUDE) | XML_PARSE_NONET)) {
+        return false;
     }
     return AtomicFile::write(fileName, bytes);
 }

@@ -1,17 +1,21 @@
 #include "pemblon/xml/XMLTree.h"
 
 #include "pemblon/core/Defines.h"
+#include "pemblon/xml/XMLErrorScope.h"
 #include "pemblon/xml/XMLException.h"
 #include "platform/common/Cp1252.h"
 #include "platform/common/Utf.h"
 
+#include <cstdint>
 #include <cstring>
-#include <memory>
+#include <string_view>
+#include <vector>
 
 #include <wx/translation.h>
 
 #include <libxml/encoding.h>
 #include <libxml/entities.h>
+#include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/uri.h>
 #include <libxml/valid.h>
@@ -21,9 +25,167 @@ namespace XML {
 
 namespace {
 
-bool isNCName(const xmlChar* name) {
-    return name != nullptr && xmlValidateNCName(name, 0) == 0;
+using Reload = XMLTree::Reload;
+
+// Strings longer than these are left to the parser, which has limits of its own on them.
+constexpr size_t longName = XML_MAX_NAME_LENGTH / 2;
+constexpr size_t longText = XML_MAX_TEXT_LENGTH / 2;
+
+constexpr const char* xmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+
+void raise(Reload& verdict, const Reload& other) {
+    if (static_cast<int>(other) > static_cast<int>(verdict)) {
+        verdict = other;
+    }
 }
+
+// xmlStrEqual for strings that are not null, without the call where the first bytes already
+// tell: the check compares names and namespaces of every element and attribute.
+bool same(const xmlChar* a, const xmlChar* b) {
+    return a == b || (a[0] == b[0] && xmlStrEqual(a, b) != 0);
+}
+
+std::string_view view(const xmlChar* text) {
+    return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
+}
+
+// Name characters as the parser reads them (XML 1.0 fifth edition). The colon is left out: in a
+// name the tree holds it would be read as a prefix.
+constexpr bool isNameStart(const char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+constexpr bool isNameChar(const char32_t c) {
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// The same for ASCII, looked up: most names are ASCII, and a save checks every one.
+struct AsciiNames {
+    bool start[128] = {};
+    bool rest[128] = {};
+    constexpr AsciiNames() {
+        for (char32_t c = 0; c < 128; ++c) {
+            start[c] = isNameStart(c);
+            rest[c] = isNameChar(c);
+        }
+    }
+};
+constexpr AsciiNames asciiNames;
+
+// Whether the name is one the parser reads as it stands; `ascii` tells whether it is all ASCII.
+bool isNCName(const xmlChar* name, bool& ascii) {
+    ascii = true;
+    const std::string_view bytes = view(name);
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const bool first = at == 0;
+        const unsigned char b = static_cast<unsigned char>(bytes[at]);
+        if (b < 0x80) {
+            if (!(first ? asciiNames.start[b] : asciiNames.rest[b])) {
+                return false;
+            }
+            ++at;
+            continue;
+        }
+        ascii = false;
+        const char32_t c = Utf::next(bytes, at);
+        if (c == Utf::invalid || !(first ? isNameStart(c) : isNameChar(c))) {
+            return false;
+        }
+    }
+    return !bytes.empty();
+}
+
+bool isNCName(const xmlChar* name) {
+    bool ascii = true;
+    return isNCName(name, ascii);
+}
+
+// The characters the output encoding writes as themselves. libxml2 writes any other character as
+// a reference, which a name, comment or instruction cannot hold.
+enum class Charset { Unicode, Latin1, Ascii, Other };
+
+Charset charsetOf(const std::string& encoding) {
+    if (encoding.empty()) {
+        return Charset::Unicode;
+    }
+    xmlCharEncodingHandler* handler = xmlFindCharEncodingHandler(encoding.c_str());
+    if (handler == nullptr) {
+        return Charset::Other; // the dump itself fails
+    }
+    const std::string name = handler->name != nullptr ? handler->name : "";
+    xmlCharEncCloseFunc(handler);
+    const auto is = [&name](const char* other) {
+        return xmlStrcasecmp(BAD_CAST name.c_str(), BAD_CAST other) == 0;
+    };
+    if (is("UTF-8") || is("UTF-16") || is("UTF-16LE") || is("UTF-16BE")) {
+        return Charset::Unicode;
+    }
+    if (is("ISO-8859-1")) {
+        return Charset::Latin1;
+    }
+    return is("ASCII") || is("US-ASCII") ? Charset::Ascii : Charset::Other;
+}
+
+// Whether every character of the text (well-formed UTF-8) is written as itself; Unsure where the
+// encoding's repertoire is not known here.
+Reload written(const Charset& charset, const xmlChar* utf8) {
+    const std::string_view bytes = view(utf8);
+    size_t at = 0;
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) {
+        ++at;
+    }
+    if (at == bytes.size() || charset == Charset::Unicode) {
+        return Reload::Same;
+    }
+    if (charset != Charset::Latin1) {
+        return charset == Charset::Ascii ? Reload::Fails : Reload::Unsure;
+    }
+    while (at < bytes.size()) {
+        const char32_t c = Utf::next(bytes, at);
+        if (c == Utf::invalid || c > 0xFF) {
+            return Reload::Fails;
+        }
+    }
+    return Reload::Same;
+}
+
+Reload nameLoads(const xmlChar* name, const Charset& charset) {
+    bool ascii = true;
+    if (!isNCName(name, ascii)) {
+        return Reload::Fails;
+    }
+    if (view(name).size() > longName) {
+        return Reload::Unsure;
+    }
+    return ascii ? Reload::Same : written(charset, name);
+}
+
+// The verdicts on names met before in one check, by address: a parsed document keeps one copy of
+// each name, so most elements and attributes repeat a name already judged.
+class NameVerdicts {
+public:
+    explicit NameVerdicts(const Charset& charset) : charset(charset) {}
+    Reload of(const xmlChar* name) {
+        const size_t slot = (reinterpret_cast<uintptr_t>(name) >> 3) % slots;
+        if (names[slot] != name || name == nullptr) {
+            names[slot] = name;
+            verdicts[slot] = nameLoads(name, charset);
+        }
+        return verdicts[slot];
+    }
+
+private:
+    static constexpr size_t slots = 64;
+    const Charset charset;
+    const xmlChar* names[slots] = {};
+    Reload verdicts[slots] = {};
+};
 
 bool isAbsoluteURI(const xmlChar* href) {
     xmlURI* uri = xmlParseURI(reinterpret_cast<const char*>(href));
@@ -32,49 +194,17 @@ bool isAbsoluteURI(const xmlChar* href) {
     return absolute;
 }
 
-constexpr const char* xmlnsNamespace = "http://www.w3.org/2000/xmlns/";
-
-size_t references(const xmlChar* bytes, const int& length) {
-    size_t count = 0;
-    for (int i = 0; i + 1 < length; ++i) {
-        count += bytes[i] == '&' && bytes[i + 1] == '#' ? 1 : 0;
-    }
-    return count;
+const xmlChar* hrefOf(const xmlNs* ns) {
+    return ns == nullptr || ns->href == nullptr ? BAD_CAST "" : ns->href;
 }
 
-// libxml2 writes a character its output encoding lacks as a character reference, which a name, a
-// comment or an instruction cannot hold: whether `utf8` has no such character. A null handler
-// writes every character (UTF-8).
-bool encodable(xmlCharEncodingHandler* handler, const xmlChar* utf8) {
-    if (handler == nullptr || utf8 == nullptr) {
-        return true;
-    }
-    const xmlChar* p = utf8;
-    while (*p != 0 && *p < 0x80) {
-        ++p;
-    }
-    if (*p == 0) {
-        return true;
-    }
-    xmlBuffer* in = xmlBufferCreate();
-    xmlBuffer* out = xmlBufferCreate();
-    bool written = in != nullptr && out != nullptr && xmlBufferCat(in, utf8) == 0;
-    while (written && xmlBufferLength(in) > 0) {
-        const int before = xmlBufferLength(in);
-        written = xmlCharEncOutFunc(handler, out, in) >= 0 && xmlBufferLength(in) < before;
-    }
-    written = written &&
-              references(xmlBufferContent(out), xmlBufferLength(out)) == references(utf8, xmlStrlen(utf8));
-    xmlBufferFree(in);
-    xmlBufferFree(out);
-    return written;
-}
-
-// A declaration the parser takes: the xml prefix bound to its own namespace only, neither
-// reserved namespace bound elsewhere, and a prefix never bound to the empty name.
+// A declaration (other than of the xml prefix, which is never written) the parser takes as it
+// stands: neither reserved namespace bound, a prefix never bound to the empty name, and a name
+// written as it is (the declaration's value is written unescaped, so "&" would be read as a
+// reference).
 bool declarationLoads(const xmlNs* ns) {
     const bool xmlName = xmlStrEqual(ns->href, XML_XML_NAMESPACE) != 0;
-    if (xmlStrEqual(ns->href, BAD_CAST xmlnsNamespace)) {
+    if (xmlStrEqual(ns->href, BAD_CAST xmlnsNamespace) || xmlStrchr(hrefOf(ns), '&') != nullptr) {
         return false;
     }
     if (ns->prefix == nullptr) {
@@ -83,65 +213,372 @@ bool declarationLoads(const xmlNs* ns) {
     if (!isNCName(ns->prefix) || xmlStrEqual(ns->prefix, BAD_CAST "xmlns")) {
         return false;
     }
-    if (xmlStrEqual(ns->prefix, BAD_CAST "xml") || xmlName) {
-        return xmlStrEqual(ns->prefix, BAD_CAST "xml") && xmlName;
-    }
-    return ns->href != nullptr && ns->href[0] != '\0' && isAbsoluteURI(ns->href);
+    return !xmlName && ns->href != nullptr && ns->href[0] != '\0' && isAbsoluteURI(ns->href);
 }
 
-// A prefixed reference is written as its prefix, so the declaration in scope there must bind
-// that prefix to the same namespace.
-bool prefixInScope(xmlDoc* doc, xmlNode* element, const xmlNs* ns) {
-    if (ns == nullptr || ns->prefix == nullptr) {
-        return true;
+// The namespace the parser gives a name written with `prefix` at `element`: the nearest
+// declaration of the prefix written on the element or an ancestor; null when none is.
+const xmlChar* declared(const xmlNode* element, const xmlChar* prefix) {
+    if (xmlStrEqual(prefix, BAD_CAST "xml")) {
+        return XML_XML_NAMESPACE;
     }
-    const xmlNs* found = xmlSearchNs(doc, element, ns->prefix);
-    return found != nullptr && xmlStrEqual(found->href, ns->href);
-}
-
-bool elementLoads(xmlDoc* doc, xmlNode* element, xmlCharEncodingHandler* encoder) {
-    if (!isNCName(element->name) || !prefixInScope(doc, element, element->ns) ||
-        !encodable(encoder, element->name)) {
-        return false;
-    }
-    for (const xmlNs* ns = element->nsDef; ns != nullptr; ns = ns->next) {
-        if (!declarationLoads(ns) || !encodable(encoder, ns->prefix)) {
-            return false;
-        }
-        for (const xmlNs* other = ns->next; other != nullptr; other = other->next) {
-            if (xmlStrEqual(ns->prefix, other->prefix)) {
-                return false;
+    for (const xmlNode* n = element; n != nullptr && n->type == XML_ELEMENT_NODE; n = n->parent) {
+        for (const xmlNs* d = n->nsDef; d != nullptr; d = d->next) {
+            if (d->prefix != nullptr && xmlStrEqual(d->prefix, prefix)) {
+                return hrefOf(d);
             }
         }
     }
-    for (xmlAttr* a = element->properties; a != nullptr; a = a->next) {
-        if (!isNCName(a->name) || !prefixInScope(doc, element, a->ns) || !encodable(encoder, a->name)) {
-            return false;
+    return nullptr;
+}
+
+// The namespace a reference written with its prefix (or none) is read in; null when the prefix is
+// not declared there. An unprefixed attribute is in no namespace; an unprefixed element in the
+// default namespace in scope (`defaultNs`).
+const xmlChar* readIn(const xmlNode* element, const xmlNs* ns, const xmlChar* defaultNs) {
+    if (ns != nullptr && ns->prefix != nullptr) {
+        return declared(element, ns->prefix);
+    }
+    return defaultNs;
+}
+
+// Well-formed UTF-8 whose every character XML 1.0 takes.
+bool xmlChars(const std::string_view& utf8) {
+    size_t at = 0;
+    // Eight bytes at a time while they are printable ASCII, as most text is.
+    constexpr uint64_t ones = 0x0101010101010101ULL;
+    constexpr uint64_t highBits = 0x8080808080808080ULL;
+    while (at + 8 <= utf8.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, utf8.data() + at, 8);
+        if (((word | ((word - 0x20 * ones) & ~word)) & highBits) != 0) {
+            break; // a byte of 0x80 or more, or below 0x20
         }
-        const bool prefixed = a->ns != nullptr && a->ns->prefix != nullptr;
-        if (!prefixed && xmlStrEqual(a->name, BAD_CAST "xmlns")) {
-            return false; // it would be read as a declaration
-        }
-        for (const xmlAttr* b = a->next; b != nullptr; b = b->next) {
-            const bool bPrefixed = b->ns != nullptr && b->ns->prefix != nullptr;
-            if (xmlStrEqual(a->name, b->name) && prefixed == bPrefixed &&
-                (!prefixed || xmlStrEqual(a->ns->href, b->ns->href))) {
+        at += 8;
+    }
+    while (at < utf8.size()) {
+        const unsigned char b = static_cast<unsigned char>(utf8[at]);
+        if (b < 0x80) {
+            if (b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0D) {
                 return false;
             }
+            ++at;
+            continue;
+        }
+        const char32_t c = Utf::next(utf8, at);
+        if (c == Utf::invalid || c == 0xFFFE || c == 0xFFFF) {
+            return false;
         }
     }
     return true;
 }
 
-bool procInstLoads(const xmlNode* pi, xmlCharEncodingHandler* encoder) {
-    if (!isNCName(pi->name) || !encodable(encoder, pi->name) || !encodable(encoder, pi->content)) {
+// Text written escaped (element text, attribute values): it loads as it stands when XML takes
+// every character.
+Reload textLoads(const xmlNode* text, const std::string_view& bytes) {
+    if (text->name == xmlStringTextNoenc) {
+        return Reload::Unsure; // written unescaped
+    }
+    if (bytes.size() > longText) {
+        return Reload::Unsure;
+    }
+    return xmlChars(bytes) ? Reload::Same : Reload::Fails;
+}
+
+// Without a document type (`typed`) only the five predefined entities are known, and the parser
+// never leaves those as references.
+Reload referenceLoads(const xmlNode* reference, const bool& typed) {
+    return typed || xmlGetPredefinedEntity(reference->name) != nullptr ? Reload::Unsure : Reload::Fails;
+}
+
+// A comment or instruction text is written as it stands: it must not end the markup early, and the
+// parser would read a CR as LF.
+Reload markupTextLoads(const xmlChar* text, const Charset& charset) {
+    const std::string_view bytes = view(text);
+    if (bytes.size() > longText) {
+        return Reload::Unsure;
+    }
+    if (bytes.find('\r') != std::string_view::npos || !xmlChars(bytes)) {
+        return Reload::Fails;
+    }
+    return written(charset, text);
+}
+
+Reload commentLoads(const xmlNode* comment, const Charset& charset) {
+    const std::string_view bytes = view(comment->content);
+    if (bytes.find("--") != std::string_view::npos || (!bytes.empty() && bytes.back() == '-')) {
+        return Reload::Fails;
+    }
+    return markupTextLoads(comment->content, charset);
+}
+
+Reload procInstLoads(const xmlNode* pi, const Charset& charset) {
+    Reload verdict = nameLoads(pi->name, charset);
+    // Targets beginning with "xml" are reserved but for the two the W3C defined.
+    if (xmlStrncasecmp(pi->name, BAD_CAST "xml", 3) == 0 &&
+        !xmlStrEqual(pi->name, BAD_CAST "xml-stylesheet") && !xmlStrEqual(pi->name, BAD_CAST "xml-model")) {
+        return Reload::Fails;
+    }
+    const std::string_view text = view(pi->content);
+    // The parser skips the blanks between target and text.
+    if (text.find("?>") != std::string_view::npos ||
+        (!text.empty() && (text[0] == ' ' || text[0] == '\t' || text[0] == '\n' || text[0] == '\r'))) {
+        return Reload::Fails;
+    }
+    raise(verdict, markupTextLoads(pi->content, charset));
+    return verdict;
+}
+
+// An attribute value as its children hold it: text, or references to entities.
+Reload valueLoads(const xmlAttr* attribute, const bool& typed) {
+    Reload verdict = Reload::Same;
+    size_t length = 0;
+    for (const xmlNode* c = attribute->children; c != nullptr; c = c->next) {
+        if (c->type == XML_TEXT_NODE) {
+            const std::string_view bytes = view(c->content);
+            raise(verdict, textLoads(c, bytes));
+            length += bytes.size();
+        } else {
+            raise(verdict, c->type == XML_ENTITY_REF_NODE ? referenceLoads(c, typed) : Reload::Unsure);
+        }
+    }
+    if (length > longText) {
+        raise(verdict, Reload::Unsure);
+    }
+    return verdict;
+}
+
+// The parser checks the values of xml:space and (pedantic) xml:lang.
+Reload xmlAttributeLoads(const xmlAttr* attribute) {
+    std::string value;
+    for (const xmlNode* c = attribute->children; c != nullptr; c = c->next) {
+        if (c->type != XML_TEXT_NODE) {
+            return Reload::Unsure;
+        }
+        value += view(c->content);
+    }
+    if (xmlStrEqual(attribute->name, BAD_CAST "space")) {
+        return value == "default" || value == "preserve" ? Reload::Same : Reload::Fails;
+    }
+    if (xmlStrEqual(attribute->name, BAD_CAST "lang")) {
+        return xmlCheckLanguageID(BAD_CAST value.c_str()) != 0 ? Reload::Same : Reload::Fails;
+    }
+    return Reload::Same;
+}
+
+// An element's own markup: its name, declarations and attributes, read in the namespaces they
+// have in the tree. `defaultNs` is the default namespace in scope ("" for none), which the
+// element's own declaration replaces. A document type may declare namespaces by default values
+// of its own, so with one (`typed`) a namespace read otherwise is left to the parse.
+Reload elementLoads(const xmlNode* element, const xmlChar*& defaultNs, const Charset& charset,
+                    NameVerdicts& names, const bool& typed) {
+    const Reload otherNs = typed ? Reload::Unsure : Reload::Fails;
+    Reload verdict = names.of(element->name);
+    for (const xmlNs* ns = element->nsDef; ns != nullptr; ns = ns->next) {
+        if (xmlStrEqual(ns->prefix, BAD_CAST "xml")) {
+            continue; // never written: the prefix is bound without a declaration
+        }
+        if (!declarationLoads(ns)) {
+            return Reload::Fails;
+        }
+        if (ns->prefix == nullptr) {
+            defaultNs = hrefOf(ns);
+        } else {
+            raise(verdict, written(charset, ns->prefix));
+        }
+        for (const xmlNs* other = ns->next; other != nullptr; other = other->next) {
+            if (xmlStrEqual(ns->prefix, other->prefix)) {
+                return Reload::Fails;
+            }
+        }
+    }
+    const xmlChar* elementNs = readIn(element, element->ns, defaultNs);
+    if (elementNs == nullptr || !same(elementNs, hrefOf(element->ns))) {
+        raise(verdict, otherNs);
+    }
+    for (const xmlAttr* a = element->properties; a != nullptr; a = a->next) {
+        if (a->name == nullptr) {
+            return Reload::Fails;
+        }
+        raise(verdict, names.of(a->name));
+        const bool prefixed = a->ns != nullptr && a->ns->prefix != nullptr;
+        const xmlChar* ns = readIn(element, a->ns, BAD_CAST "");
+        if (!prefixed && same(a->name, BAD_CAST "xmlns")) {
+            return Reload::Fails; // read as a declaration
+        }
+        if (ns == nullptr || !same(ns, hrefOf(a->ns))) {
+            raise(verdict, otherNs);
+            ns = hrefOf(a->ns);
+        }
+        for (const xmlAttr* b = a->next; b != nullptr; b = b->next) {
+            if (same(a->name, b->name) && same(ns, hrefOf(b->ns))) {
+                raise(verdict, otherNs); // the same attribute twice, or namespaces left to the parse
+            }
+        }
+        raise(verdict, valueLoads(a, typed));
+        if (same(ns, XML_XML_NAMESPACE)) {
+            raise(verdict, xmlAttributeLoads(a));
+        }
+        if (verdict == Reload::Fails) {
+            return verdict;
+        }
+    }
+    return verdict;
+}
+
+// Pre-order over an element and its descendants, checking each node as it will be written.
+Reload subtreeLoads(const xmlNode* top, const Charset& charset, const bool& typed) {
+    // The parser refuses an element once that many ancestors are open.
+    const size_t maxDepth = xmlParserMaxDepth + 1;
+    std::vector<const xmlChar*> defaults{BAD_CAST ""}; // default namespace in scope per open level
+    NameVerdicts names(charset);
+    Reload verdict = Reload::Same;
+    size_t run = 0; // bytes of the text run the current node belongs to
+    const xmlNode* cur = top;
+    while (cur != nullptr && verdict != Reload::Fails) {
+        bool descend = false;
+        const xmlChar* defaultNs = defaults.back();
+        switch (cur->type) {
+        case XML_ELEMENT_NODE:
+            if (defaults.size() > maxDepth) {
+                return Reload::Fails;
+            }
+            raise(verdict, elementLoads(cur, defaultNs, charset, names, typed));
+            descend = cur->children != nullptr;
+            break;
+        case XML_TEXT_NODE: {
+            const std::string_view bytes = view(cur->content);
+            run = (cur->prev != nullptr && cur->prev->type == XML_TEXT_NODE ? run : 0) + bytes.size();
+            raise(verdict, run > longText ? Reload::Unsure : textLoads(cur, bytes));
+            break;
+        }
+        case XML_COMMENT_NODE:
+            raise(verdict, commentLoads(cur, charset));
+            break;
+        case XML_PI_NODE:
+            raise(verdict, procInstLoads(cur, charset));
+            break;
+        case XML_ENTITY_REF_NODE:
+            raise(verdict, referenceLoads(cur, typed));
+            break;
+        default:
+            raise(verdict, Reload::Unsure);
+            break;
+        }
+        if (descend) {
+            defaults.push_back(defaultNs);
+            cur = cur->children;
+            continue;
+        }
+        while (defaults.size() > 1 && cur->next == nullptr) {
+            cur = cur->parent;
+            defaults.pop_back();
+        }
+        if (defaults.size() == 1) {
+            break;
+        }
+        cur = cur->next;
+    }
+    return verdict;
+}
+
+// The text run that begins at `n` (adjacent text merged; anything else ends it) in `text`, and the
+// node after it.
+const xmlNode* textRun(const xmlNode* n, std::string& text) {
+    text.clear();
+    for (; n != nullptr && (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE); n = n->next) {
+        text += view(n->content);
+    }
+    return n;
+}
+
+bool isBlank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+std::string valueOf(const xmlAttr* attribute) {
+    std::string value;
+    for (const xmlNode* c = attribute->children; c != nullptr; c = c->next) {
+        value += c->type == XML_ENTITY_REF_NODE ? "&" + std::string(view(c->name)) + ";"
+                                                : std::string(view(c->content));
+    }
+    return value;
+}
+
+bool sameMarkup(const xmlNode* a, const xmlNode* b) {
+    if (a->type != b->type || !xmlStrEqual(a->name, b->name)) {
         return false;
     }
-    // Targets beginning with "xml" are reserved but for the two the W3C defined.
-    if (xmlStrncasecmp(pi->name, BAD_CAST "xml", 3) != 0) {
-        return true;
+    if (a->type != XML_ELEMENT_NODE) {
+        return a->type == XML_ENTITY_REF_NODE || xmlStrEqual(a->content, b->content);
     }
-    return xmlStrEqual(pi->name, BAD_CAST "xml-stylesheet") || xmlStrEqual(pi->name, BAD_CAST "xml-model");
+    if (!xmlStrEqual(hrefOf(a->ns), hrefOf(b->ns))) {
+        return false;
+    }
+    const auto written = [](const xmlNs* ns) {
+        while (ns != nullptr && xmlStrEqual(ns->prefix, BAD_CAST "xml")) {
+            ns = ns->next;
+        }
+        return ns;
+    };
+    const xmlNs* x = written(a->nsDef);
+    const xmlNs* y = written(b->nsDef);
+    for (; x != nullptr && y != nullptr; x = written(x->next), y = written(y->next)) {
+        if (!xmlStrEqual(x->prefix, y->prefix) || !xmlStrEqual(hrefOf(x), hrefOf(y))) {
+            return false;
+        }
+    }
+    const xmlAttr* p = a->properties;
+    const xmlAttr* q = b->properties;
+    for (; x == y && p != nullptr && q != nullptr; p = p->next, q = q->next) {
+        if (!xmlStrEqual(p->name, q->name) || !xmlStrEqual(hrefOf(p->ns), hrefOf(q->ns)) ||
+            valueOf(p) != valueOf(q)) {
+            return false;
+        }
+    }
+    return x == y && p == q;
+}
+
+// Whether two sibling lists hold the same nodes as the loader gives them: text compared as merged
+// runs, blank runs left out (indentation is written and read back as text), the document type
+// left to the parse that read it.
+bool sameTree(const xmlNode* a, const xmlNode* b) {
+    // Pairs of lists still to compare, so that no tree depth exhausts the stack.
+    std::vector<std::pair<const xmlNode*, const xmlNode*>> pending{{a, b}};
+    std::string x;
+    std::string y;
+    while (!pending.empty()) {
+        auto [m, n] = pending.back();
+        pending.pop_back();
+        while (true) {
+            m = textRun(m, x);
+            n = textRun(n, y);
+            if (x != y && !(isBlank(x) && isBlank(y))) {
+                return false;
+            }
+            while (m != nullptr && m->type == XML_DTD_NODE) {
+                m = m->next;
+            }
+            while (n != nullptr && n->type == XML_DTD_NODE) {
+                n = n->next;
+            }
+            if (m == nullptr || n == nullptr) {
+                if (m != n) {
+                    return false;
+                }
+                break;
+            }
+            if (!sameMarkup(m, n)) {
+                return false;
+            }
+            if (m->type == XML_ELEMENT_NODE) {
+                pending.emplace_back(m->children, n->children);
+            }
+            m = m->next;
+            n = n->next;
+        }
+    }
+    return true;
 }
 
 void ownString(const xmlChar*& text, xmlDict* dict) {
@@ -205,17 +642,7 @@ Strings::ostring XMLTree::fromBytes(const xmlChar* bytes) {
 }
 
 bool XMLTree::charsAllowed(const std::string& utf8) {
-    std::wstring chars;
-    if (!Utf::toWide(utf8, chars)) {
-        return false;
-    }
-    for (const wchar_t w : chars) {
-        const char32_t c = static_cast<char32_t>(w);
-        if ((c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || c == 0xFFFE || c == 0xFFFF) {
-            return false;
-        }
-    }
-    return true;
+    return xmlChars(utf8);
 }
 
 std::string XMLTree::textToUtf8(const Strings::ostring& text) {
@@ -265,58 +692,48 @@ bool XMLTree::procInstTextAllowed(const std::string& utf8) {
     return utf8.find("?>") == std::string::npos && charsAllowed(utf8);
 }
 
-bool XMLTree::loadsAgain(xmlDoc* doc, const std::string& encoding) {
-    // The parser refuses an element once that many ancestors are open.
-    const unsigned int maxDepth = xmlParserMaxDepth + 1;
-    // An encoding libxml2 does not know fails the dump itself.
-    xmlCharEncodingHandler* found = encoding.empty() ? nullptr : xmlFindCharEncodingHandler(encoding.c_str());
-    const std::unique_ptr<xmlCharEncodingHandler, int (*)(xmlCharEncodingHandler*)> encoder(
-        found != nullptr && xmlStrcasecmp(BAD_CAST found->name, BAD_CAST "UTF-8") == 0 ? nullptr : found,
-        &xmlCharEncCloseFunc);
-    if (found != nullptr && encoder == nullptr) {
-        xmlCharEncCloseFunc(found);
-    }
-    unsigned int depth = 0; // elements open around `cur`
-    xmlNode* cur = doc->children;
-    while (cur != nullptr) {
-        bool descend = false;
-        switch (cur->type) {
+XMLTree::Reload XMLTree::judgeReload(xmlDoc* doc, const std::string& encoding) {
+    // A document type (its defaults, entities and attribute types) or another XML version changes
+    // what the parser reads in ways the tree does not show: such a document is read back unless
+    // the tree shows that it fails.
+    const bool typed = doc->intSubset != nullptr || doc->extSubset != nullptr;
+    const bool version = doc->version == nullptr || xmlStrEqual(doc->version, BAD_CAST "1.0");
+    const Charset charset = charsetOf(encoding);
+    Reload verdict = typed || !version ? Reload::Unsure : Reload::Same;
+    unsigned int elements = 0;
+    for (const xmlNode* n = doc->children; n != nullptr && verdict != Reload::Fails; n = n->next) {
+        switch (n->type) {
         case XML_ELEMENT_NODE:
-            if (depth + 1 > maxDepth || !elementLoads(doc, cur, encoder.get())) {
-                return false;
-            }
-            descend = cur->children != nullptr;
-            break;
-        case XML_PI_NODE:
-            if (!procInstLoads(cur, encoder.get())) {
-                return false;
-            }
-            break;
-        case XML_ENTITY_REF_NODE:
-            if (xmlGetDocEntity(doc, cur->name) == nullptr) {
-                return false;
-            }
+            raise(verdict, ++elements > 1 ? Reload::Fails : subtreeLoads(n, charset, typed));
             break;
         case XML_COMMENT_NODE:
-            if (!encodable(encoder.get(), cur->content)) {
-                return false;
-            }
+            raise(verdict, commentLoads(n, charset));
+            break;
+        case XML_PI_NODE:
+            raise(verdict, procInstLoads(n, charset));
+            break;
+        case XML_DTD_NODE:
             break;
         default:
+            raise(verdict, Reload::Unsure);
             break;
         }
-        if (descend) {
-            ++depth;
-            cur = cur->children;
-            continue;
-        }
-        while (cur->next == nullptr && depth > 0) {
-            cur = cur->parent;
-            --depth;
-        }
-        cur = cur->next;
     }
-    return true;
+    return verdict;
+}
+
+bool XMLTree::reloadsSame(xmlDoc* doc, const std::string& bytes, const std::string& url, const int& options) {
+    XMLErrorScope scope;
+    const bool earlier = scope.failed(); // an enclosing scope's report stays for its owner
+    xmlDoc* reread =
+        xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), url.c_str(), nullptr, options);
+    const bool same =
+        reread != nullptr && (earlier || !scope.failed()) && sameTree(doc->children, reread->children);
+    xmlFreeDoc(reread);
+    if (!earlier) {
+        scope.clear();
+    }
+    return same;
 }
 
 bool XMLTree::isMovable(const xmlNode* node) {

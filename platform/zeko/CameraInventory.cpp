@@ -40,19 +40,21 @@ std::string CameraInventory::lockPath(const Camera& camera) const {
     return state_.folder() + "/zeko_sim_cam_" + camera.description.serial + ".lock";
 }
 
-bool CameraInventory::inUse(const Camera& camera) {
-    if (camera.handle != 0 || camera.busy || camera.description.inUseElsewhere)
-        return true;
+CameraInventory::Holder CameraInventory::holder(const Camera& camera) {
+    if (camera.handle != 0 || camera.busy)
+        return Holder::Here;
+    if (camera.description.inUseElsewhere)
+        return Holder::Elsewhere;
     // Another process holds the camera when it holds a lock on the camera's lock file.
     const int fd = ::open(lockPath(camera).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return Holder::None;
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
     const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
     ::close(fd);
-    return locked;
+    return locked ? Holder::Elsewhere : Holder::None;
 }
 
 bool CameraInventory::setConnected(uint32_t deviceId, bool connected) {

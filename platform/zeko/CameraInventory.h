@@ -40,8 +40,11 @@ public:
     // Connected cameras only.
     Camera* byDeviceId(uint32_t deviceId);
     Camera* byMac(const uint8_t* mac);
-    // Open here or in another process, loading firmware, or described as in use elsewhere.
-    bool inUse(const Camera& camera);
+    // Who holds the camera: this process (open here or loading firmware) or another one (open
+    // in another process, or described as in use elsewhere).
+    enum class Holder { None, Here, Elsewhere };
+    Holder holder(const Camera& camera);
+    bool inUse(const Camera& camera) { return holder(camera) != Holder::None; }
     // Changes whether the camera is plugged in; false when no camera has the device id.
     bool setConnected(uint32_t deviceId, bool connected);
 

@@ -30,6 +30,13 @@ bool eepromRange(int address, int count) {
     return address >= 0 && address <= ZK_EEPROM_SIZE && count >= 0 && count <= ZK_EEPROM_SIZE - address;
 }
 
+// The bits of a GigE camera's status flags and control status that tell who controls it.
+constexpr uint32_t kStatusFree = 1u << 8;
+constexpr uint32_t kStatusPaired = 1u << 10;
+constexpr uint32_t kControlAvailable = 1u << 0;
+constexpr uint32_t kControlPairing = 1u << 9;
+constexpr uint32_t kControlPaired = 1u << 12;
+
 std::string hex(const uint8_t* data, size_t size) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
@@ -113,12 +120,22 @@ int CameraManagerCalls::getEthDeviceInfo(uint32_t deviceId, void* info, uint32_t
             if (c.connected && c.description.gige() && c.description.adapterId == d.adapterId)
                 ++known;
 
+        // A camera that an application controls is paired with that application: neither free
+        // nor available to any other, and paired only as that application sees it.
+        uint32_t statusFlags = d.deviceStatusFlags, control = d.controlStatus;
+        if (const auto holder = inventory_.holder(*camera); holder != CameraInventory::Holder::None) {
+            statusFlags = (statusFlags & ~kStatusFree) | kStatusPaired;
+            control &= ~(kControlAvailable | kControlPairing | kControlPaired);
+            if (holder == CameraInventory::Holder::Here)
+                control |= kControlPaired;
+        }
+
         std::memset(info, 0, ZK_ETH_DEVICE_INFO_SIZE);
         put<int8_t>(info, 12, d.deviceType);
         put<uint16_t>(info, 16, 64);
         put<uint32_t>(info, 20, inventory_.persisted(*camera, "starter_fw", d.starterFirmware));
         put<uint32_t>(info, 24, inventory_.persisted(*camera, "runtime_fw", d.runtimeFirmware));
-        put<uint32_t>(info, 28, d.deviceStatusFlags);
+        put<uint32_t>(info, 28, statusFlags);
         put<uint16_t>(info, 32, 0);
         put<uint16_t>(info, 34, d.revisions[7]);
         put<uint16_t>(info, 36, d.temperature);
@@ -146,7 +163,7 @@ int CameraManagerCalls::getEthDeviceInfo(uint32_t deviceId, void* info, uint32_t
         put<uint16_t>(info, 138, 4);
         put<uint16_t>(info, 152, 1000);
         put<uint16_t>(info, 154, 5);
-        put<uint32_t>(info, 252, d.controlStatus);
+        put<uint32_t>(info, 252, control);
         put<uint32_t>(info, 400, d.adapterId);
         putIp(info, 408, d.adapterIp);
         putIp(info, 412, d.adapterMask);

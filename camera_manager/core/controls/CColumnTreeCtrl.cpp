@@ -1,10 +1,10 @@
 #include "camera_manager/core/controls/CColumnTreeCtrl.h"
 
-#include "camera_manager/core/controls/AccessibleRows.h"
 #include "camera_manager/core/controls/CColumnTreeWnd.h"
 #include "camera_manager/core/controls/ScrollBars.h"
 #include "camera_manager/core/controls/WxText.h"
 #include "camera_manager/core/rules/ColumnTreeRules.h"
+#include "platform/common/AccessibleRows.h"
 
 #include <wx/control.h>
 #include <wx/dcbuffer.h>

@@ -1,8 +1,8 @@
 #include "camera_manager/core/controls/CustomListCtrl.h"
 
-#include "camera_manager/core/controls/AccessibleControls.h"
 #include "camera_manager/core/controls/ScrollBars.h"
 #include "camera_manager/core/controls/WxText.h"
+#include "platform/common/AccessibleControls.h"
 
 #include "camera_manager/core/controls/CColumnTreeCtrl.h"
 

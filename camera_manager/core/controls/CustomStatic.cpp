@@ -1,6 +1,6 @@
 #include "camera_manager/core/controls/CustomStatic.h"
 
-#include "camera_manager/core/controls/AccessibleText.h"
+#include "platform/common/AccessibleText.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>

@@ -1,6 +1,5 @@
 #include "camera_manager/core/dialogs/CZekoManagerDlg.h"
 
-#include "camera_manager/core/controls/AccessibleText.h"
 #include "camera_manager/core/controls/CColumnTreeWnd.h"
 #include "camera_manager/core/controls/CustomCombo.h"
 #include "camera_manager/core/controls/CustomListCtrl.h"
@@ -25,6 +24,8 @@
 #include "camera_manager/diagnostics/dialogs/AdditionalInfoDlg.h"
 #include "camera_manager/diagnostics/dialogs/SupportFileCommands.h"
 #include "camera_manager/res/StringIds.h"
+#include "platform/common/AccessibleText.h"
+#include "platform/common/DesktopClose.h"
 #include "platform/win/Adapters.h"
 #include "platform/win/UsbDriverSetup.h"
 #include "platform/zeko/zeko_api.h"
@@ -47,8 +48,11 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <glib.h>
 #include <thread>
 
 namespace {
@@ -1096,6 +1100,21 @@ int32_t CZekoManagerDlg::RunWithProgress(double expectedSeconds, std::function<i
     std::thread worker([this, work = std::move(work)] {
         firmwareResult.store(work(), std::memory_order_relaxed);
         firmwareDone.store(1, std::memory_order_release);
+    });
+    // Cut short, the load would leave the camera's firmware half written: a program that the
+    // desktop ends meanwhile lets it end first, for as long as a load may take.
+    const DesktopClose::BeforeLeaving loaded([this, expectedSeconds] {
+        if (firmwareDone.load(std::memory_order_acquire))
+            return;
+        const double limit = CommandRules::FirmwareTimeLimitSeconds(expectedSeconds);
+        const char* program = g_get_prgname() ? g_get_prgname() : "zeko_camera_manager";
+        std::fprintf(stderr, "%s: waiting for the firmware upload to the camera to end (at most %.0f s)\n",
+                     program, limit);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+        while (!firmwareDone.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!firmwareDone.load(std::memory_order_acquire))
+            std::fprintf(stderr, "%s: the firmware upload did not end within %.0f s\n", program, limit);
     });
     {
         DlgProgress progress(this, firmwareDone, expectedSeconds);

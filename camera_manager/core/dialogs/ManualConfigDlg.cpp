@@ -1,6 +1,5 @@
 #include "camera_manager/core/dialogs/ManualConfigDlg.h"
 
-#include "camera_manager/core/controls/AccessibleText.h"
 #include "camera_manager/core/controls/IpAddressCtrl.h"
 #include "camera_manager/core/controls/WxText.h"
 #include "camera_manager/core/records/CameraEntry.h"
@@ -8,6 +7,7 @@
 #include "camera_manager/core/rules/EthConfigRules.h"
 #include "camera_manager/core/rules/Ipv4Text.h"
 #include "camera_manager/res/StringIds.h"
+#include "platform/common/AccessibleText.h"
 #include "platform/win/ArpProbe.h"
 
 #include <wx/button.h>

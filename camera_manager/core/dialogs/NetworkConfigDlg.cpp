@@ -1,12 +1,12 @@
 #include "camera_manager/core/dialogs/NetworkConfigDlg.h"
 
-#include "camera_manager/core/controls/AccessibleText.h"
 #include "camera_manager/core/controls/IpAddressCtrl.h"
 #include "camera_manager/core/controls/WxText.h"
 #include "camera_manager/core/records/BoundedText.h"
 #include "camera_manager/core/records/CameraInterfaceLibrary.h"
 #include "camera_manager/core/rules/NetworkServiceRules.h"
 #include "camera_manager/res/StringIds.h"
+#include "platform/common/AccessibleText.h"
 #include "platform/win/AdapterTcpip.h"
 #include "platform/win/Adapters.h"
 #include "platform/win/NetworkBindings.h"

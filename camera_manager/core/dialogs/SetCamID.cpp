@@ -1,6 +1,6 @@
 #include "camera_manager/core/dialogs/SetCamID.h"
 
-#include "camera_manager/core/controls/AccessibleText.h"
+#include "platform/common/AccessibleText.h"
 
 #include "camera_manager/core/controls/WxText.h"
 #include "camera_manager/core/records/CameraInterfaceLibrary.h"

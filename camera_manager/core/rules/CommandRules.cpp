@@ -26,6 +26,10 @@ double FirmwareExpectedSeconds(int8_t deviceType, std::optional<uint64_t> fileSi
     return std::max(1.0, seconds);
 }
 
+double FirmwareTimeLimitSeconds(double expectedSeconds) {
+    return std::max(2 * expectedSeconds, starterFirmwareLoadSeconds);
+}
+
 bool FirmwarePathBytes(const std::u16string& path, std::string& bytes) {
     bool lossless = false;
     bytes = WideToMultiByte(path, &lossless);

@@ -24,6 +24,11 @@ constexpr double starterFirmwareLoadSeconds = 25.0;
 // and -124, size x 14 / 388684 for the others; never below one second. No size: 25 s.
 double FirmwareExpectedSeconds(int8_t deviceType, std::optional<uint64_t> fileSize);
 
+// How long a firmware load may run before it is taken for hung: twice its expected seconds, and
+// never less than the driver's own starter load. A program that the desktop ends waits that long
+// at most for a load to end.
+double FirmwareTimeLimitSeconds(double expectedSeconds);
+
 // The firmware path as the interface library reads it: one byte per character in the camera
 // entry's single-byte table. False when a character has no byte there (or is a NUL): such a
 // path never reaches the library. The length handed over is bytes.size() + 1 (terminator).

@@ -58,21 +58,6 @@ CellColours StatusCellColours(int column, const std::u16string& stateText) {
     return plain;
 }
 
-std::u16string SpokenRow(const std::vector<std::u16string>& titles,
-                         const std::vector<std::u16string>& cells) {
-    std::u16string spoken;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (cells[i].empty())
-            continue;
-        if (!spoken.empty())
-            spoken += u", ";
-        if (i < titles.size() && !titles[i].empty())
-            spoken += titles[i] + u": ";
-        spoken += cells[i];
-    }
-    return spoken;
-}
-
 long ListKeyTarget(ListKey key, long mark, long count, long perPage) {
     if (count <= 0)
         return -1;

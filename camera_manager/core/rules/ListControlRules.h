@@ -52,10 +52,6 @@ struct CellColours {
 // the state digit, every other cell is black on white.
 CellColours StatusCellColours(int column, const std::u16string& stateText);
 
-// What a screen reader says for one row: "title: cell" for every cell that holds a text, joined
-// by ", "; a cell without a title is said alone.
-std::u16string SpokenRow(const std::vector<std::u16string>& titles, const std::vector<std::u16string>& cells);
-
 // The keys that move the selection mark of a list.
 enum class ListKey { Up, Down, PageUp, PageDown, Home, End };
 

@@ -1,11 +1,11 @@
 #include "camera_manager/diagnostics/dialogs/AdditionalFunctions.h"
 
-#include "camera_manager/core/controls/AccessibleText.h"
 #include "camera_manager/core/controls/WxText.h"
 #include "camera_manager/core/records/CameraEntry.h"
 #include "camera_manager/core/records/CameraInterfaceLibrary.h"
 #include "camera_manager/diagnostics/dialogs/DlgSerial.h"
 #include "camera_manager/res/StringIds.h"
+#include "platform/common/AccessibleText.h"
 #include "platform/common/DesktopClose.h"
 
 #include <algorithm>

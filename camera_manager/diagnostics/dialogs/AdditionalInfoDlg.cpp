@@ -1,10 +1,11 @@
 #include "camera_manager/diagnostics/dialogs/AdditionalInfoDlg.h"
 
-#include "camera_manager/core/controls/AccessibleControls.h"
 #include "camera_manager/core/controls/WxText.h"
 #include "camera_manager/core/records/ManagerStartup.h"
 #include "camera_manager/diagnostics/records/GeneralInformation.h"
 #include "camera_manager/res/StringIds.h"
+#include "platform/common/AccessibleControls.h"
+#include "platform/common/DesktopClose.h"
 #include "platform/win/Adapters.h"
 #include "platform/win/System.h"
 #include "platform/win/WideText.h"
@@ -83,6 +84,14 @@ int AdditionalInfoDlg::DoModal() {
                     wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     dialog_ = &dialog;
     OnInitDialog();
+    // A program that the desktop ends stops a running check first, whose partial download then
+    // goes as it does with every stopped check.
+    const DesktopClose::BeforeLeaving stopped([this] {
+        if (!IsCheckingUpdates())
+            return;
+        checking_->cancel();
+        worker_.join();
+    });
     int result = dialog.ShowModal();
     // Closing stops a check still waiting for its server; its result, if queued, goes with the window.
     CancelUpdateCheck();

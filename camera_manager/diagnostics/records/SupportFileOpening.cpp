@@ -136,6 +136,9 @@ bool WriteTemporaryProfile(const std::u16string& text, std::string& path) {
 std::u16string SupportFileIncompleteMessage(SupportFileCut cut) {
     unsigned section = ids::SupportSectionCamera;
     switch (cut) {
+    case SupportFileCut::CameraCount:
+        section = ids::SupportSectionCameraCount;
+        break;
     case SupportFileCut::Drivers:
         section = ids::SupportSectionDrivers;
         break;

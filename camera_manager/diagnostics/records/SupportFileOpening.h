@@ -38,7 +38,7 @@ bool HoldsSupportText(std::string_view bytes);
 bool WriteTemporaryProfile(const std::u16string& text, std::string& path);
 
 // Where a support file that was cut short ends (what it holds after that is missing).
-enum class SupportFileCut { None, Cameras, Drivers, System, Adapters, Controllers };
+enum class SupportFileCut { None, CameraCount, Cameras, Drivers, System, Adapters, Controllers };
 
 // The binary form's records, descrambled. Only records that the file holds whole are kept.
 struct BinaryCamera {

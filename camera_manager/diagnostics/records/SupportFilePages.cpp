@@ -598,11 +598,21 @@ SupportRow& root(std::vector<SupportRow>& rows, std::array<int, 2>& roots, int g
 std::vector<SupportRow> BuildPagesFromProfile(const win::ProfileText& profile, bool* incomplete,
                                               SupportFileCut* cut) {
     SupportFileCut where = SupportFileCut::None;
+    auto missing = [&](SupportFileCut part) {
+        if (where == SupportFileCut::None)
+            where = part;
+    };
     std::vector<SupportRow> rows;
     std::array<int, 2> roots{-1, -1};
+    // Every support file counts its cameras before anything else it holds: a file without the
+    // count, or one that ends inside it, ends there, and not in the part it would read as empty.
+    const std::u16string_view counts = u"Number of cameras";
+    if (!profile.hasSection(counts) ||
+        (profile.isLastSection(counts) &&
+         (!profile.endsWithLineEnd() || !profile.find(counts, u"ETH") || profile.isCut(counts, u"ETH"))))
+        missing(SupportFileCut::CameraCount);
     for (int group = 0; group < 2; ++group) {
-        const int count =
-            std::min(supportCountCap, profile.number(u"Number of cameras", group == 0 ? u"USB" : u"ETH", 0));
+        const int count = std::min(supportCountCap, profile.number(counts, group == 0 ? u"USB" : u"ETH", 0));
         if (count <= 0)
             continue;
         root(rows, roots, group);
@@ -613,7 +623,7 @@ std::vector<SupportRow> BuildPagesFromProfile(const win::ProfileText& profile, b
             const bool wholeAtEnd = profile.endsWithLineEnd() && profile.find(section, lastKey) &&
                                     !profile.isCut(section, lastKey);
             if (!profile.hasSection(section) || (profile.isLastSection(section) && !wholeAtEnd)) {
-                where = SupportFileCut::Cameras;
+                missing(SupportFileCut::Cameras);
                 break;
             }
             ProfileCameraValues values(profile, section);
@@ -624,10 +634,6 @@ std::vector<SupportRow> BuildPagesFromProfile(const win::ProfileText& profile, b
     // Everything after the cameras is written with every key, each line with its end: a cut at a
     // line end leaves a section or a key out, a cut inside a line leaves the last value part-held.
     // The first part that misses something is where the file ends.
-    auto missing = [&](SupportFileCut part) {
-        if (where == SupportFileCut::None)
-            where = part;
-    };
     auto held = [&](SupportFileCut part, std::u16string_view section, std::u16string_view key) {
         const bool found = profile.find(section, key) != nullptr && !profile.isCut(section, key);
         if (!found)

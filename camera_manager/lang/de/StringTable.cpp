@@ -563,6 +563,7 @@ extern const ResourceString managerStrings[] = {
     {3244, u"den Netzwerkadapter-Informationen"},
     {3245, u"den USB-Hostcontrollern"},
     {3246, u"sie ist keine Supportdatei"},
+    {3247, u"der Kameraanzahl"},
     {5162, u"Fortschritt"},
     {5163, u"Schlie\u00dfen"},
     {20000, u"dev: strch: Verlustlisten empf."},

@@ -1,6 +1,7 @@
 // Feeds the multipart parser one input twice, whole and in pieces whose sizes the input's first
 // byte chooses, and stops on any difference in the parts collected: the parser must give the
-// same parts however the body arrives.
+// same parts however the body arrives. The first byte's high bit gives the parsers the boundary
+// "x", as a Content-Type would; without it they look for the body's own.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,12 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* body = reinterpret_cast<const char*>(data + 1);
     const size_t length = size - 1;
 
+    const std::string boundary = data[0] & 0x80 ? "x" : "";
+
     CollectingSink whole;
     PBN::Net::MultipartParser oneShot(whole);
+    oneShot.setBoundary(boundary);
     oneShot.feed(body, length);
 
     CollectingSink pieces;
     PBN::Net::MultipartParser chunked(pieces, 16);
+    chunked.setBoundary(boundary);
     for (size_t at = 0; at < length; at += step)
         chunked.feed(body + at, length - at < step ? length - at : step);
 

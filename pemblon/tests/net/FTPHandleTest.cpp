@@ -290,3 +290,22 @@ TEST_F(FTPHandleTest, PortParameterAndUrlCredentialsAreRefusedWithTheirReason) {
     EXPECT_EQ(commands(), "");
     EXPECT_TRUE(fs::exists(root("port.txt")));
 }
+
+// A file missing on the server leaves the local file as it was; a local file that cannot be made
+// is named, as the first operation too.
+TEST_F(FTPHandleTest, AFailedDownloadSaysWhyAndLeavesTheFileAsItWas) {
+    NetTest::TempDir dir;
+    const std::string file = dir.file("kept");
+    NetTest::writeFile(file, "old content");
+    EXPECT_FALSE(handle->doGET(text(file), text("missing.bin")));
+    EXPECT_EQ(handle->getCURLError(), CURLE_REMOTE_FILE_NOT_FOUND);
+    EXPECT_EQ(NetTest::readFile(file), "old content");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+    FTPHandle fresh(text(server->url()), text("tester"), text("secret"));
+    EXPECT_FALSE(fresh.doGET(text(dir.file("no/such")), text("missing.bin")));
+    EXPECT_EQ(fresh.getCURLError(), CURLE_WRITE_ERROR);
+    EXPECT_EQ(narrow(fresh.getErrorString()), "The file \"" + dir.file("no/such") +
+                                                  "\" cannot be written: creating the temporary file: No "
+                                                  "such file or directory");
+}

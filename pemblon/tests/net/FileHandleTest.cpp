@@ -68,6 +68,10 @@ TEST(FileHandleTest, MissingSourceFailsAndUncreatableTargetThrowsUntold) {
     FileHandle missing(ostring(dir.file("none.txt").c_str()));
     EXPECT_FALSE(missing.get(ostring("")));
     EXPECT_EQ(static_cast<int>(missing.getCURLError()), 37);
+    // The file it was to go to stays as it was.
+    NetTest::writeFile(dir.file("kept.txt"), "old content");
+    EXPECT_FALSE(missing.get(ostring(dir.file("kept.txt").c_str())));
+    EXPECT_EQ(NetTest::readFile(dir.file("kept.txt")), "old content");
 
     NetTest::writeFile(dir.file("in.txt"), "x");
     FileHandle handle(ostring(dir.file("in.txt").c_str()));

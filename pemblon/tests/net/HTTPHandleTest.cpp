@@ -2,9 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 
@@ -16,6 +22,8 @@ using NetTest::narrow;
 using PBN::Net::HTTPHandle;
 using PBN::Strings::ostring;
 using zeko::test::sameBytes;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -168,15 +176,82 @@ TEST_F(HTTPHandleTest, GetIntoMemoryEndsTheBlockWithZero) {
     EXPECT_EQ(data, nullptr);
 }
 
-TEST_F(HTTPHandleTest, StreamChecksComeBeforeAndAfterTheReset) {
-    ASSERT_TRUE(handle->doDELETE(text("/status/201")));
+// A failure on this side drops the previous reply and names its cause.
+TEST_F(HTTPHandleTest, LocalFailuresDropThePreviousReplyAndSayWhy) {
+    NetTest::TempDir dir;
+    wxLogNull quiet;
     wxFFileOutputStream bad(wxS("/nonexistent/dir/file"), wxS("wb"));
-    EXPECT_FALSE(handle->doGET(bad, text("/status/200")));
-    EXPECT_EQ(handle->getResponseCode(), 201);
     UnsizedStream unsized;
-    EXPECT_FALSE(handle->doPUT(unsized, text("/echo")));
-    EXPECT_EQ(handle->getResponseCode(), -1);
-    EXPECT_FALSE(handle->doPUT(text("/nonexistent/file"), text("/echo")));
+    const std::string folder = dir.file("missing");
+    const struct {
+        std::function<bool()> call;
+        CURLcode code;
+        std::string reason;
+    } rows[] = {
+        {[&] { return handle->doGET(bad, text("/status/200")); }, CURLE_WRITE_ERROR,
+         "The output stream is in error"},
+        {[&] { return handle->doGET(text(folder + "/down.bin"), text("/status/200")); }, CURLE_WRITE_ERROR,
+         "The file \"" + folder +
+             "/down.bin\" cannot be written: creating the temporary file: No such file or directory"},
+        {[&] { return handle->doPUT(unsized, text("/echo")); }, CURLE_READ_ERROR,
+         "The input stream's length is not known"},
+        {[&] { return handle->doPUT(text(folder + "/up.bin"), text("/echo")); }, CURLE_READ_ERROR,
+         "The file \"" + folder + "/up.bin\" cannot be read: No such file or directory"},
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(handle->doDELETE(text("/status/201")));
+        EXPECT_FALSE(row.call()) << row.reason;
+        EXPECT_EQ(handle->getResponseCode(), -1) << row.reason;
+        EXPECT_EQ(handle->getCURLError(), row.code) << row.reason;
+        EXPECT_EQ(narrow(handle->getErrorString()), row.reason);
+        EXPECT_EQ(narrow(handle->getHttpStatus()), row.reason);
+        EXPECT_EQ(narrow(handle->getResponseHeader()), "") << row.reason;
+    }
+}
+
+// A download that fails leaves the file as it was, and no temporary file beside it.
+TEST_F(HTTPHandleTest, AFailedDownloadLeavesTheFileAsItWas) {
+    NetTest::TempDir dir;
+    const std::string file = dir.file("kept.bin");
+    HTTPHandle malformed(text("http://127.0.0.1:99999"));
+    const struct {
+        HTTPHandle* handle;
+        std::string path;
+        CURLcode code;
+    } rows[] = {{handle.get(), "/status/404", CURLE_OK},
+                {handle.get(), "/close-mid", CURLE_PARTIAL_FILE},
+                {&malformed, "/bytes/10", CURLE_URL_MALFORMAT}};
+    for (const auto& row : rows) {
+        NetTest::writeFile(file, "old content");
+        EXPECT_FALSE(row.handle->doGET(text(file), text(row.path))) << row.path;
+        EXPECT_EQ(row.handle->getCURLError(), row.code) << row.path;
+        EXPECT_EQ(NetTest::readFile(file), "old content") << row.path;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << row.path;
+    }
+    ASSERT_TRUE(handle->doGET(text(file), text("/bytes/3000")));
+    EXPECT_EQ(NetTest::readFile(file), NetTest::patternBytes(3000));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// A full disk is named as such, and the file stays as it was: a small file system of its own
+// (a mount namespace of this process's own), where the test may mount one.
+TEST_F(HTTPHandleTest, AFullDiskIsNamedAndSpoilsNoFile) {
+    NetTest::TempDir dir;
+    const std::string folder = dir.file("small");
+    static const bool ownNamespace =
+        unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    if (!ownNamespace || mkdir(folder.c_str(), 0755) != 0 ||
+        mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no file system of its own may be mounted here";
+    const std::string file = folder + "/kept.bin";
+    NetTest::writeFile(file, "old content");
+    EXPECT_FALSE(handle->doGET(text(file), text("/bytes/" + std::to_string(3 << 20))));
+    EXPECT_EQ(handle->getCURLError(), CURLE_WRITE_ERROR);
+    EXPECT_NE(narrow(handle->getErrorString()).find("No space left on device"), std::string::npos)
+        << narrow(handle->getErrorString());
+    EXPECT_EQ(NetTest::readFile(file), "old content");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    umount(folder.c_str());
 }
 
 TEST_F(HTTPHandleTest, CustomHeadersAreOnlyListedNotSentByRequests) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -129,14 +130,23 @@ const std::string kPadded =
 
 // Bodies beside the parts and refusals they give, the parts as Python's email reads them.
 struct SplitRow {
+    SplitRow(std::string b, std::string p, std::vector<std::string> r, std::string type = "")
+        : body(std::move(b)), parts(std::move(p)), refusals(std::move(r)), contentType(std::move(type)) {}
     std::string body;
     std::string parts;
     std::vector<std::string> refusals;
+    std::string contentType; // none: the body's own boundary
 };
 
 const std::string kH1 = "Content-ID: <p1>\r\nContent-Type: text/plain\r\n";
 const std::string kH2 = "Content-ID: <p2>\r\nContent-Type: text/plain\r\n";
 const std::string kLongId(300, 'x');
+const std::string kTwoParts = "--x\r\n" + kH1 + "\r\none\r\n--x\r\n" + kH2 + "\r\ntwo\r\n--x--\r\n";
+const std::string kOneAndTwo = "p1|text/plain|one|" + kH1 + "\np2|text/plain|two|" + kH2 + "\n";
+// A part holding a body of its own whose boundary is the outer one and "-".
+const std::string kNested = "--bnd\r\n" + kH1 +
+                            "\r\n--bnd-\r\nContent-Type: text/plain\r\n\r\ninner\r\n--bnd---\r\n" +
+                            "\r\n--bnd\r\n" + kH2 + "\r\ntwo\r\n--bnd--\r\n";
 
 const std::vector<SplitRow> kRows = {
     {kPadded,
@@ -164,8 +174,30 @@ const std::vector<SplitRow> kRows = {
     // The body ends inside a header block.
     {"--bnd\r\n" + kH1 + "\r\none\r\n--bnd\r\nContent-ID: <p2>\r\nContent-Ty",
      "p1|text/plain|one|" + kH1 + "\n",
-     {"part 2 of the body: the body ends inside the part's header block"}},
+     {"part 2 of the body: the body ends inside the part's header block"},
+     "multipart/related; boundary=bnd"},
     {"no boundary\r\nat all\r\n", "", {"part 1 of the body: the body holds no boundary line"}},
+    // Preamble lines that begin with "--" are no boundary without a header block after them and a
+    // close delimiter of their own; with the boundary given, only it counts.
+    {"-- This is a multi-part message in MIME format --\r\n" + kTwoParts, kOneAndTwo, {}},
+    {"-- pre --\r\n\r\n--z\r\nX: 1\r\n\r\n" + kTwoParts, kOneAndTwo, {}},
+    {"--pre\r\n" + kH1 + "\r\nnot a part\r\n--pre--\r\n" + kTwoParts,
+     "p1|text/plain|not a part|" + kH1 + "\n",
+     {}},
+    {"--pre\r\n" + kH1 + "\r\nnot a part\r\n--pre--\r\n" + kTwoParts,
+     kOneAndTwo,
+     {},
+     "multipart/related; BOUNDARY=x"},
+    {"--x\r\n" + kH1 + "\r\none\r\n", "", {"part 1 of the body: the body holds no boundary line"}},
+    // "--bnd--" and more is no close delimiter; a part without header lines has MIME's default.
+    {kNested,
+     "p1|text/plain|--bnd-\r\nContent-Type: text/plain\r\n\r\ninner\r\n--bnd---\r\n|" + kH1 +
+         "\np2|text/plain|two|" + kH2 + "\n",
+     {}},
+    {"--x\r\n" + kH1 + "\r\none\r\n--x--y\r\n--x\r\n\r\nno header\r\n--x\r\n" + kH2 + "\r\ntwo\r\n--x--",
+     "p1|text/plain|one\r\n--x--y|" + kH1 + "\np2|text/plain|two|" + kH2 + "\n",
+     {"part 2 of the body: its header names no Content-ID in angle brackets or no Content-Type"},
+     "multipart/related; boundary=\"x\""},
     // A Content-ID too long for a file name keeps a shortened one, the part after it its own.
     {"--bnd\r\nContent-ID: <" + kLongId + ">\r\nContent-Type: text/plain\r\n\r\nlong\r\n--bnd\r\n" + kH2 +
          "\r\ntwo\r\n--bnd--",
@@ -178,6 +210,8 @@ TEST(MultipartFormStreamTest, PaddedDelimitersAndHeaderBlocksThatDoNotEnd) {
     NetTest::TempDir dir;
     for (size_t i = 0; i < kRows.size(); ++i) {
         Splitter stream(text(dir.file("parts" + std::to_string(i))));
+        if (!kRows[i].contentType.empty())
+            stream.setContentType(text(kRows[i].contentType));
         stream.Write(kRows[i].body.data(), kRows[i].body.size());
         EXPECT_TRUE(stream.Close()) << i;
         EXPECT_TRUE(stream.IsOk()) << i;
@@ -196,6 +230,7 @@ TEST(MultipartFormStreamTest, PaddedDelimitersAndHeaderBlocksThatDoNotEnd) {
                                 std::string(PBN::Net::MultipartParser::kMaxHeaderBlock, 'h') +
                                 "\r\n--b\r\nContent-ID: <y>\r\nContent-Type: t/t\r\n\r\nY\r\n--b--";
     Splitter bounded(text(dir.file("bounded")));
+    bounded.setContentType(text("multipart/related; boundary=b"));
     for (size_t at = 0; at < endless.size(); at += 1000)
         bounded.Write(endless.data() + at, std::min<size_t>(1000, endless.size() - at));
     ASSERT_EQ(bounded.getPartsCount(), 1u);
@@ -206,7 +241,8 @@ TEST(MultipartFormStreamTest, PaddedDelimitersAndHeaderBlocksThatDoNotEnd) {
 }
 
 TEST(MultipartFormStreamTest, AnyChunkingGivesTheSameParts) {
-    for (const std::string& body : {kOne, kMany, kPadded, kRows[1].body, kRows[3].body, kRows[4].body}) {
+    for (const std::string& body : {kOne, kMany, kPadded, kRows[1].body, kRows[3].body, kRows[4].body,
+                                    kRows[8].body, kRows[9].body, kRows[10].body, kRows[13].body}) {
         const std::string whole = split(body, [&] { return body.size(); });
         EXPECT_EQ(split(body, [] { return size_t(1); }), whole);
         for (size_t first = 1; first < body.size(); ++first) {
@@ -231,6 +267,7 @@ TEST(MultipartFormStreamTest, UnfinishedPartIsClosedAndRemoved) {
     std::string bodyPath;
     {
         Splitter stream(text(dir.path()));
+        stream.setContentType(text("multipart/related; boundary=b"));
         const std::string cut = kOne.substr(0, kOne.size() - 9);
         stream.Write(cut.data(), cut.size());
         ASSERT_EQ(stream.getPartsCount(), 1u);
@@ -258,6 +295,13 @@ TEST(MultipartFormStreamTest, SplitsAChunkedDownload) {
             expected = now;
         EXPECT_EQ(now, expected) << piece;
     }
+    // The boundary the reply's Content-Type names, not a preamble line that only looks like one.
+    NetTest::TempDir dir;
+    Splitter stream(text(dir.path()));
+    ASSERT_TRUE(handle.doGET(stream, text("/multipart-preamble")));
+    ASSERT_EQ(stream.getPartsCount(), 2u);
+    EXPECT_EQ(NetTest::readFile(narrow(stream.getPartPath(text("one")))), "one");
+    EXPECT_EQ(NetTest::readFile(narrow(stream.getPartPath(text("two")))), "two");
 }
 
 namespace {
@@ -319,4 +363,154 @@ TEST(MultipartFormStreamTest, PartsWithTheSameContentIdKeepFilesOfTheirOwn) {
     }
     for (const std::string& path : paths)
         EXPECT_FALSE(fs::exists(path));
+}
+
+namespace {
+
+// A parser's parts as "Content-Type|Content-ID|body" lines, the way the comparison below has
+// Python's email print them.
+class CollectedParts : public PBN::Net::MultipartParser::Sink {
+public:
+    std::string parts;
+    bool acceptHeader(const char* block, size_t length) override {
+        const std::string header(block, length);
+        parts += field(header, "Content-Type") + "|" + field(header, "Content-ID") + "|";
+        return true;
+    }
+    void partData(const char* data, size_t length) override { parts.append(data, length); }
+    void endPart() override { parts += "\n"; }
+
+private:
+    static std::string field(const std::string& header, const std::string& name) {
+        const size_t at = ("\n" + header).find("\n" + name + ": ");
+        return at == std::string::npos
+                   ? ""
+                   : header.substr(at + name.size() + 2,
+                                   header.find_first_of("\r\n", at) - (at + name.size() + 2));
+    }
+};
+
+constexpr const char* kPythonSplit = R"(import sys, email
+data = open(sys.argv[1], 'rb').read()
+out = open(sys.argv[2], 'wb')
+at = 0
+while at < len(data):
+    n = int(data[at:at + 10]); at += 10
+    message = email.message_from_bytes(data[at:at + n]); at += n
+    parts = message.get_payload()
+    for part in parts if isinstance(parts, list) else []:
+        # MIME's default header for a part without header lines, as the parser gives it.
+        default = '' if part.keys() else 'text/plain; charset=us-ascii'
+        head = part.get('Content-Type', default) + '|' + part.get('Content-ID', '') + '|'
+        out.write(head.encode('ascii', 'surrogateescape') + part.get_payload(decode=True) + b'\n')
+    out.write(b'\0')
+)";
+
+// One random RFC 2046 body and the Content-Type naming its boundary: preambles with lines that
+// begin with "--", parts without header lines, lines that begin like a delimiter (the boundary
+// with more after it, "--" after it among them), transport padding, a missing close delimiter.
+std::string randomBody(std::mt19937& random, std::string& contentType) {
+    const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    static const std::string kChars = "abcXYZ0189'()+_,-./:=? ";
+    std::string boundary;
+    for (size_t n = 1 + pick(12); boundary.size() < n;)
+        boundary += kChars[pick(kChars.size())];
+    while (boundary.back() == ' ')
+        boundary.back() = 'q';
+    const bool token = boundary.find_first_of("'()+,/:=? ") == std::string::npos;
+    const std::string name = pick(2) ? "boundary" : "BOUNDARY";
+    contentType = "multipart/related; " + name + (pick(2) ? "=" : " = ") +
+                  (token && pick(2) ? boundary : "\"" + boundary + "\"");
+    const std::string eol = pick(5) ? "\r\n" : "\n";
+    const std::string dashes = "--" + boundary;
+    const std::vector<std::string> lookAlikes = {dashes + "x",
+                                                 dashes + "-",
+                                                 dashes + "--x",
+                                                 dashes + "---",
+                                                 dashes + " x",
+                                                 dashes + "-- x",
+                                                 "--" + boundary.substr(0, boundary.size() - 1),
+                                                 "-" + dashes,
+                                                 "text " + dashes,
+                                                 "",
+                                                 "plain line"};
+    const std::vector<std::string> preambles = {"-- This is a multi-part message in MIME format --",
+                                                "--other", "Content-ID: <not a part>", "just text"};
+    std::string body;
+    for (size_t n = pick(4); n > 0; --n)
+        body += (pick(2) ? preambles[pick(preambles.size())] : lookAlikes[pick(lookAlikes.size())]) + eol;
+    const size_t parts = 1 + pick(4);
+    const bool closed = pick(8) != 0;
+    for (size_t part = 0; part < parts; ++part) {
+        body += dashes + (pick(4) ? "" : pick(2) ? " " : " \t") + eol;
+        if (pick(6) != 0) {
+            body += "Content-ID: <p" + std::to_string(part) + ">" + eol;
+            if (pick(4))
+                body += "Content-Type: text/plain" + eol;
+        }
+        body += eol;
+        for (size_t n = pick(4), line = 0; line < n; ++line)
+            body += (line == 0 ? "" : eol) + lookAlikes[pick(lookAlikes.size())];
+        if (closed || part + 1 < parts)
+            body += eol;
+    }
+    if (closed) {
+        body += dashes + "--" + (pick(3) ? "" : " ");
+        if (pick(3))
+            body += eol + (pick(2) ? "epilogue" + eol + dashes + eol : "");
+    }
+    return body;
+}
+
+} // namespace
+
+// Random bodies split as Python's email splits them when the Content-Type names the boundary, in
+// writes of any size.
+TEST(MultipartFormStreamTest, RandomBodiesSplitAsPythonsEmailSplitsThem) {
+    constexpr int kBodies = 5000;
+    NetTest::TempDir dir;
+    std::mt19937 random(73);
+    std::string messages;
+    std::vector<std::string> ours;
+    std::vector<std::string> bodies;
+    for (int i = 0; i < kBodies; ++i) {
+        std::string contentType;
+        const std::string body = randomBody(random, contentType);
+        const std::string message = "Content-Type: " + contentType + "\r\n\r\n" + body;
+        char length[11];
+        std::snprintf(length, sizeof length, "%010zu", message.size());
+        messages += length + message;
+        CollectedParts parts;
+        PBN::Net::MultipartParser parser(parts, 16);
+        parser.setBoundary(PBN::Net::MultipartParser::boundaryParameter(contentType));
+        for (size_t at = 0; at < body.size();) {
+            const size_t n = std::min(body.size() - at, i % 2 ? body.size() : 1 + random() % 13);
+            parser.feed(body.data() + at, n);
+            at += n;
+        }
+        parser.finish();
+        ours.push_back(parts.parts);
+        bodies.push_back(contentType + "\n" + body);
+    }
+    NetTest::writeFile(dir.file("bodies"), messages);
+    NetTest::writeFile(dir.file("split.py"), kPythonSplit);
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + dir.file("split.py") + " " + dir.file("bodies") + " " +
+                           dir.file("parts"))
+                              .c_str()),
+              0);
+    const std::string python = NetTest::readFile(dir.file("parts"));
+    int agreed = 0;
+    int shown = 0;
+    size_t at = 0;
+    for (int i = 0; i < kBodies; ++i) {
+        const size_t end = python.find('\0', at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string theirs = python.substr(at, end - at);
+        at = end + 1;
+        if (theirs == ours[i])
+            ++agreed;
+        else if (shown++ < 5)
+            ADD_FAILURE() << bodies[i] << "\n--- Python:\n" << theirs << "\n--- parser:\n" << ours[i];
+    }
+    EXPECT_EQ(agreed, kBodies);
 }

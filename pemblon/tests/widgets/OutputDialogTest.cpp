@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <malloc.h>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,18 @@ namespace {
 
 wxTextCtrl* textBox(OutputDialog& dialog) {
     return dynamic_cast<wxTextCtrl*>(dialog.FindWindow(2));
+}
+
+// The sanitizers' allocator, where a sanitizer runs; else glibc's.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
+// Bytes the program has allocated and not yet freed.
+double allocatedBytes() {
+    if (__sanitizer_get_current_allocated_bytes != nullptr) {
+        return static_cast<double>(__sanitizer_get_current_allocated_bytes());
+    }
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
 wxColour colourAt(wxTextCtrl* box, long position) {
@@ -91,7 +104,9 @@ TEST(OutputDialogContent, LinesKeepTheirTextAndColour) {
 // Lines that threads post between two turns of the event loop go into the text box together:
 // ten thousand lines of one colour and a last one of the other make a few changes of the text box,
 // not one each (each change costs the box a style change and a layout, which at thousands of
-// lines a second kept the event loop from ever turning). Every line arrives, in order and colour.
+// lines a second kept the event loop from ever turning). Every line arrives, in order and colour,
+// and once shown they cost what the same text appended to the box itself costs: the dialog keeps
+// no copy of them.
 TEST(OutputDialogContent, AFloodOfLinesFromThreadsLeavesTheWindowAnswering) {
     OutputDialog dialog(ostring(""), ostring("flood"), ostring("Flood"), nullptr);
     dialog.setErrorColour(*wxRED);
@@ -100,6 +115,7 @@ TEST(OutputDialogContent, AFloodOfLinesFromThreadsLeavesTheWindowAnswering) {
     WidgetsTest::pump(50);
     int changes = 0;
     box->Bind(wxEVT_TEXT, [&changes](wxCommandEvent&) { ++changes; });
+    const double beforeFlood = allocatedBytes();
 
     constexpr int kThreads = 4;
     constexpr int kLines = 2500;
@@ -131,6 +147,15 @@ TEST(OutputDialogContent, AFloodOfLinesFromThreadsLeavesTheWindowAnswering) {
     EXPECT_EQ(box->GetLineText(total - 1), "the end");
     EXPECT_EQ(colourAt(box, box->XYToPosition(0, total - 1)), *wxRED);
     EXPECT_EQ(colourAt(box, box->XYToPosition(0, total - 2)), *wxBLACK);
+
+    const double flood = allocatedBytes() - beforeFlood;
+    const wxString again = box->GetValue();
+    const double beforeAgain = allocatedBytes();
+    box->AppendText(again);
+    WidgetsTest::pump(50);
+    const double direct = allocatedBytes() - beforeAgain;
+    EXPECT_LT(flood, direct * 1.3) << "the lines cost " << flood << " bytes, the same text appended "
+                                   << direct;
     dialog.Hide();
 }
 

@@ -8,9 +8,11 @@
 #include "pemblon/xml/XMLNamespace.h"
 #include "pemblon/xml/XMLNode.h"
 #include "platform/common/Cp1252.h"
+#include "platform/common/Utf.h"
 
 #include <filesystem>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include <signal.h>
@@ -171,6 +173,54 @@ TEST(XMLTextTest, WhatSaveAcceptsLoadsAgain) {
         EXPECT_FALSE(named.save(ostring(path.c_str()), true)) << i;
         EXPECT_EQ(xmltest::readBytes(path), before) << i;
     }
+
+    // Raw text: character references to what XML cannot hold, references to entities never
+    // declared or whose text does not load; beside them references that do load.
+    const std::string dtd = "<!DOCTYPE r [<!ENTITY ok 'fine'><!ENTITY tag '<x>'><!ENTITY inner '&none;'>"
+                            "<!NOTATION n SYSTEM 'n'><!ENTITY bin SYSTEM 'bin' NDATA n>]><r/>";
+    const std::vector<std::tuple<std::string, const char*, bool>> raw = {
+        {"<r/>", "a&#1;b", false},   {"<r/>", "&#x1F;", false}, {"<r/>", "&#xFFFE;", false},
+        {"<r/>", "&#xD800;", false}, {"<r/>", "&none;", false}, {dtd, "&tag;", false},
+        {dtd, "&inner;", false},     {dtd, "&bin;", false},     {"<r/>", "a&#65;&amp;", true},
+        {dtd, "&ok; &#xE9;", true},
+    };
+    for (const auto& [text, rawText, loads] : raw) {
+        XMLDoc doc = xmltest::parse(text);
+        doc.getRoot().addChild("user", -1).setText(rawText, false);
+        EXPECT_EQ(doc.save(ostring(path.c_str()), true), loads) << rawText;
+        if (loads) {
+            EXPECT_NO_THROW(XMLDoc(ostring(path.c_str()), false, false)) << rawText;
+        } else {
+            EXPECT_EQ(xmltest::readBytes(path), before) << rawText;
+        }
+    }
+}
+
+TEST(XMLTextTest, WhatLoadsSaves) {
+    xmltest::TempDir dir;
+    const std::string path = dir.file("s.xml");
+    // Name characters of XML's fifth edition, which the parser reads.
+    for (const std::wstring name :
+         {L"\U00020000", L"\u2c00", L"a\u203f", L"\u2070", L"\u037f", L"\U00010000", L"\ufffd"}) {
+        XMLDoc doc;
+        doc.setDocEncoding("UTF-8");
+        XMLNode root = doc.getRoot();
+        root.setName(ostring(name));
+        root.addAttribute(ostring(name), "v");
+        root.addProcInst(ostring(name), "t", -1);
+        XMLNamespace(root, ostring(name), "urn:n");
+        EXPECT_TRUE(doc.save(ostring(path.c_str()), true)) << doc.toString(true).str();
+        EXPECT_EQ(XMLDoc(ostring(path.c_str()), false, false).getRoot().getName().str(), Utf::toUtf8(name));
+    }
+    // In UTF-16 every character is written as itself, "&#" included.
+    XMLDoc wide;
+    wide.setDocEncoding("UTF-16");
+    XMLNode root = wide.getRoot();
+    root.setName(ostring(L"r\u00e9"));
+    root.addComment(ostring(L"\u00e9&#"), -1);
+    root.addProcInst(ostring(L"p\u00e9"), ostring(L"\u00e9&#"), -1);
+    ASSERT_TRUE(wide.save(ostring(path.c_str()), true));
+    EXPECT_EQ(XMLDoc(ostring(path.c_str()), false, false).getRoot().getCommentAt(0).wstr(), L"\u00e9&#");
 }
 
 TEST(XMLTextTest, SaveRemovesTemporariesOfDeadProcessesOnly) {

@@ -3,7 +3,9 @@
 
 #include <climits>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -369,7 +371,9 @@ TEST_F(CameraManagerApiTest, TheManagersLibraryIsLoadedByNameAndSharesTheCameras
 }
 
 // The change count stays while only queries are made, and moves with every change: a camera
-// plugged in here, and another process's claim, its state write and its end.
+// plugged in here, another process's claim, its state write and its end, a change lost when the
+// watch's queue overflowed, and the state folder made anew. A claim shows in every record the
+// manager reads.
 TEST_F(CameraManagerApiTest, AnotherProcessSeesTheCameraInUseAndEveryChangeIsCounted) {
     uint32_t seen = 0;
     auto changed = [&] {
@@ -388,7 +392,19 @@ TEST_F(CameraManagerApiTest, AnotherProcessSeesTheCameraInUseAndEveryChangeIsCou
     EXPECT_TRUE(changed());
     EXPECT_EQ(zk_GetChangeCount(nullptr), ZK_INVALID_PARAMETER);
 
-    ASSERT_EQ(zk_ExitCamera(open(1001)), 0); // its lock file stands: a claim creates nothing
+    // Whether the GigE camera is in use, free, available and paired with this process, from the
+    // list record and the device information, as the manager reads them.
+    auto gigeState = [&] {
+        const std::vector<uint8_t> all = list(), info = ethInfo();
+        const uint32_t flags = at<uint32_t>(info.data(), 28), control = at<uint32_t>(info.data(), 252);
+        return std::vector<uint32_t>{at<uint32_t>(all.data() + 4 + ZK_CAMERA_LIST_RECORD_SIZE, 12),
+                                     (flags >> 8) & 1, control & 1, (control >> 12) & 1};
+    };
+    const std::vector<uint32_t> free{0, 1, 1, 0}, heldHere{1, 0, 0, 1}, heldElsewhere{1, 0, 0, 0};
+    EXPECT_EQ(gigeState(), free);
+    const uint32_t gigeHere = open(1001);
+    EXPECT_EQ(gigeState(), heldHere);
+    ASSERT_EQ(zk_ExitCamera(gigeHere), 0); // its lock file stands: a claim creates nothing
     const uint32_t h = openFirst();
     int toChild[2], toParent[2];
     ASSERT_EQ(pipe(toChild), 0);
@@ -426,7 +442,7 @@ TEST_F(CameraManagerApiTest, AnotherProcessSeesTheCameraInUseAndEveryChangeIsCou
     EXPECT_EQ(write(toChild[1], "g", 1), 1);
     EXPECT_EQ(read(toParent[0], &step, 1), 1);
     EXPECT_TRUE(changed()) << "claim";
-    EXPECT_EQ(at<uint32_t>(gigeRecord().data(), 12), 1u);
+    EXPECT_EQ(gigeState(), heldElsewhere);
     EXPECT_EQ(write(toChild[1], "g", 1), 1);
     EXPECT_EQ(read(toParent[0], &step, 1), 1);
     EXPECT_TRUE(changed()) << "state written";
@@ -436,11 +452,34 @@ TEST_F(CameraManagerApiTest, AnotherProcessSeesTheCameraInUseAndEveryChangeIsCou
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(changed()) << "claim ended";
-    EXPECT_EQ(at<uint32_t>(gigeRecord().data(), 12), 0u);
+    EXPECT_EQ(gigeState(), free);
     EXPECT_FALSE(changed());
     close(toChild[1]);
     close(toParent[0]);
     ASSERT_EQ(zk_ExitCamera(h), 0);
+
+    // A claim lost in an overflowing event queue (filled by changes to files of others, which
+    // count for nothing) still counts.
+    int queued = 0;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queued;
+    ASSERT_GT(queued, 0);
+    const std::string others[] = {dir_ + "/settings.a", dir_ + "/settings.b"};
+    for (const std::string& other : others)
+        std::ofstream{other};
+    changed();
+    for (int n = 0; n <= queued; ++n)
+        ASSERT_EQ(utimensat(AT_FDCWD, others[n % 2].c_str(), nullptr, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir_ + "/zeko_sim_cam_4103900017.lock").c_str(), nullptr, 0), 0);
+    EXPECT_TRUE(changed()) << "overflow";
+
+    // The state folder removed, then made anew and written by another process before the next
+    // look: the look that watches it again counts.
+    removeTree(dir_);
+    EXPECT_TRUE(changed()) << "folder removed";
+    ASSERT_EQ(mkdir(dir_.c_str(), 0700), 0);
+    std::ofstream(zksim_StatePath()) << "[camera 4103900017]\ncamera_id=9\n";
+    EXPECT_TRUE(changed()) << "folder back";
+    EXPECT_EQ(at<uint32_t>(gigeRecord().data(), 0), 9u);
 }
 
 } // namespace zeko::sim::test

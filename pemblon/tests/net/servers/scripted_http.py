@@ -14,6 +14,8 @@ block and its (de-chunked) body, so that tests can see exactly what was sent. Ro
   /huge-length       headers announce 3 GiB, 10 bytes are sent, then the connection closes
   /multipart/<size>  a multipart/related body, sent chunked in pieces of <size> bytes
   /multipart-long-id a multipart/related body whose one part has a Content-ID of 300 characters
+  /multipart-preamble a multipart/related body on the boundary "x" (quoted in the Content-Type) whose
+                     preamble has lines that begin with "--", one of them a whole body of its own
   /fault             500 with a SOAP fault envelope
   /cookie            200 with a Set-Cookie header
 """
@@ -28,6 +30,10 @@ MULTIPART = (b"preamble\r\n--b0undary\r\nContent-ID: <root@x>\r\nContent-Type: t
              b"Content-ID: <att/1>\r\n\r\n" + bytes(range(256)) * 4 + b"\r\n--b0undary--\r\nepilogue")
 LONG_ID = (b"--b0undary\r\nContent-ID: <" + b"x" * 300 + b">\r\nContent-Type: text/plain\r\n\r\nlost\r\n"
            b"--b0undary--\r\n")
+PREAMBLE = (b"-- This is a multi-part message in MIME format --\r\n"
+            b"--x-pre\r\nContent-ID: <pre>\r\nContent-Type: text/plain\r\n\r\nnot a part\r\n--x-pre--\r\n"
+            b"--x\r\nContent-ID: <one>\r\nContent-Type: text/plain\r\n\r\none\r\n"
+            b"--x\r\nContent-ID: <two>\r\nContent-Type: text/plain\r\n\r\ntwo\r\n--x--\r\n")
 FAULT = (b'<?xml version="1.0"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
          b"<soap:Body><soap:Fault><faultcode>soap:Server</faultcode><faultstring>Broken</faultstring>"
          b"<detail>Disk full</detail></soap:Fault></soap:Body></soap:Envelope>")
@@ -129,6 +135,9 @@ class Handler(socketserver.StreamRequestHandler):
             return False
         elif target == "/multipart-long-id":
             self.reply(200, LONG_ID, ["Content-Type: multipart/related; boundary=b0undary"], head_only=head_only)
+        elif target == "/multipart-preamble":
+            self.reply(200, PREAMBLE, ['Content-Type: multipart/related; type="text/plain"; Boundary = "x"'],
+                       head_only=head_only)
         elif target.startswith("/multipart/"):
             size = max(1, int(target.split("/")[2]))
             self.wfile.write(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n"

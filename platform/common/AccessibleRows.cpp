@@ -1,4 +1,4 @@
-#include "camera_manager/core/controls/AccessibleRows.h"
+#include "platform/common/AccessibleRows.h"
 
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
@@ -192,6 +192,12 @@ AtkStateSet* RowStates(AtkObject* object) {
         atk_state_set_add_state(set, ATK_STATE_EXPANDABLE);
     if (shown.expanded)
         atk_state_set_add_state(set, ATK_STATE_EXPANDED);
+    if (shown.check != AccessibleCheck::None)
+        atk_state_set_add_state(set, ATK_STATE_CHECKABLE);
+    if (shown.check == AccessibleCheck::Checked)
+        atk_state_set_add_state(set, ATK_STATE_CHECKED);
+    if (shown.check == AccessibleCheck::Mixed)
+        atk_state_set_add_state(set, ATK_STATE_INDETERMINATE);
     return set;
 }
 
@@ -405,6 +411,11 @@ void NotifyAccessibleRows(wxWindow* window) {
             g_object_notify(G_OBJECT(row), "accessible-name");
         if (rows[i].expanded != told[i].expanded)
             atk_object_notify_state_change(row, ATK_STATE_EXPANDED, rows[i].expanded);
+        if (rows[i].check != told[i].check) {
+            atk_object_notify_state_change(row, ATK_STATE_CHECKED, rows[i].check == AccessibleCheck::Checked);
+            atk_object_notify_state_change(row, ATK_STATE_INDETERMINATE,
+                                           rows[i].check == AccessibleCheck::Mixed);
+        }
         if (rows[i].selected != told[i].selected) {
             atk_object_notify_state_change(row, ATK_STATE_SELECTED, rows[i].selected);
             if (rows[i].selected)

@@ -1,4 +1,4 @@
-#include "camera_manager/core/controls/AccessibleText.h"
+#include "platform/common/AccessibleText.h"
 
 #include <gtk/gtk.h>
 #include <wx/checkbox.h>

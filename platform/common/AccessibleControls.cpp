@@ -1,13 +1,15 @@
-#include "camera_manager/core/controls/AccessibleControls.h"
+#include "platform/common/AccessibleControls.h"
 
-#include "camera_manager/core/controls/AccessibleText.h"
-#include "camera_manager/core/controls/WxText.h"
-#include "camera_manager/core/rules/ListControlRules.h"
+#include "platform/common/AccessibleText.h"
+#include "platform/common/SpokenRow.h"
+#include "platform/common/Utf.h"
 
 #include <wx/listctrl.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -19,9 +21,30 @@ wxWindow* ItemArea(const wxListCtrl& list) {
     return const_cast<wxListCtrl*>(&list);
 }
 
+std::u16string Utf16Of(const wxString& text) {
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return Utf::toUtf16(std::string_view(utf8.data(), utf8.length()));
+}
+
 // Readers are told once every change of one event's handling has been made.
 void NotifyLater(wxWindow* control, wxWindow* area) {
     control->CallAfter([area] { NotifyAccessibleRows(area); });
+}
+
+// A control made in two steps (default constructor, then Create) has no widget yet: it is given
+// its rows once it has one. True when that is left for later.
+bool ExposedOnceMade(wxWindow* control, const std::function<void()>& expose) {
+    if (control->GetHandle() != nullptr)
+        return false;
+    auto done = std::make_shared<bool>(false);
+    control->Bind(wxEVT_CREATE, [control, expose, done](wxWindowCreateEvent& event) {
+        if (!*done && event.GetWindow() == control) {
+            *done = true;
+            expose();
+        }
+        event.Skip();
+    });
+    return true;
 }
 
 } // namespace
@@ -32,16 +55,18 @@ std::vector<AccessibleRow> AccessibleListRows(const wxListCtrl& list) {
         wxListItem column;
         column.SetMask(wxLIST_MASK_TEXT);
         list.GetColumn(c, column);
-        titles.push_back(FromWx(column.GetText()));
+        titles.push_back(Utf16Of(column.GetText()));
     }
     wxWindow* area = ItemArea(list);
     std::vector<AccessibleRow> rows;
+    // A list without columns (not in report view) has one text per row.
+    const int columns = std::max(1, list.GetColumnCount());
     for (long row = 0; row < list.GetItemCount(); ++row) {
         std::vector<std::u16string> cells;
-        for (int c = 0; c < list.GetColumnCount(); ++c)
-            cells.push_back(FromWx(list.GetItemText(row, c)));
+        for (int c = 0; c < columns; ++c)
+            cells.push_back(Utf16Of(list.GetItemText(row, c)));
         AccessibleRow said;
-        said.name = ToWx(ListControlRules::SpokenRow(titles, cells));
+        said.name = wxString::FromUTF8(Utf::toUtf8(SpokenRow(titles, cells)));
         said.selected = list.GetItemState(row, wxLIST_STATE_SELECTED) != 0;
         // The list's rectangles count from the list's own corner, above its header.
         wxRect r;
@@ -52,7 +77,7 @@ std::vector<AccessibleRow> AccessibleListRows(const wxListCtrl& list) {
     return rows;
 }
 
-std::vector<AccessibleRow> AccessibleTreeRows(const wxTreeCtrl& tree) {
+std::vector<AccessibleRow> AccessibleTreeRows(const wxTreeCtrl& tree, const AccessibleCheckOf& checkOf) {
     std::vector<AccessibleRow> rows;
     const wxTreeItemId root = tree.GetRootItem();
     if (!root.IsOk())
@@ -62,6 +87,8 @@ std::vector<AccessibleRow> AccessibleTreeRows(const wxTreeCtrl& tree) {
         AccessibleRow said;
         said.name = tree.GetItemText(item);
         said.selected = tree.IsSelected(item);
+        if (checkOf)
+            said.check = checkOf(item);
         said.expandable = tree.ItemHasChildren(item);
         said.expanded = tree.IsExpanded(item);
         said.level = level;
@@ -90,9 +117,12 @@ std::vector<AccessibleRow> AccessibleTreeRows(const wxTreeCtrl& tree) {
 }
 
 void ExposeAccessibleRows(wxListCtrl* list, const wxString& name) {
+    if (ExposedOnceMade(list, [list, name] { ExposeAccessibleRows(list, name); }))
+        return;
     wxWindow* area = ItemArea(*list);
     SetAccessibleRows(area, AccessibleRowKind::ListItem, [list] { return AccessibleListRows(*list); });
-    SetAccessibleName(area, name);
+    if (!name.empty())
+        SetAccessibleName(area, name);
     for (const auto& type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_INSERT_ITEM,
                              wxEVT_LIST_DELETE_ITEM, wxEVT_LIST_DELETE_ALL_ITEMS})
         list->Bind(type, [list, area](wxListEvent& event) {
@@ -106,9 +136,13 @@ void ExposeAccessibleRows(wxListCtrl* list, const wxString& name) {
     });
 }
 
-void ExposeAccessibleRows(wxTreeCtrl* tree, const wxString& name) {
-    SetAccessibleRows(tree, AccessibleRowKind::TreeItem, [tree] { return AccessibleTreeRows(*tree); });
-    SetAccessibleName(tree, name);
+void ExposeAccessibleRows(wxTreeCtrl* tree, const wxString& name, AccessibleCheckOf checkOf) {
+    if (ExposedOnceMade(tree, [tree, name, checkOf] { ExposeAccessibleRows(tree, name, checkOf); }))
+        return;
+    SetAccessibleRows(tree, AccessibleRowKind::TreeItem,
+                      [tree, checkOf = std::move(checkOf)] { return AccessibleTreeRows(*tree, checkOf); });
+    if (!name.empty())
+        SetAccessibleName(tree, name);
     for (const auto& type : {wxEVT_TREE_SEL_CHANGED, wxEVT_TREE_ITEM_EXPANDED, wxEVT_TREE_ITEM_COLLAPSED,
                              wxEVT_TREE_DELETE_ITEM})
         tree->Bind(type, [tree](wxTreeEvent& event) {

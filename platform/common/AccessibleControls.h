@@ -1,0 +1,26 @@
+#pragma once
+
+// wx's list and tree paint their rows themselves on GTK: these give such a control its rows on
+// the accessibility bus, with its name, and keep the readers told as rows are selected, opened
+// and closed.
+
+#include "platform/common/AccessibleRows.h"
+
+#include <wx/treebase.h>
+
+class wxListCtrl;
+class wxTreeCtrl;
+
+// The check box a tree shows for an item.
+using AccessibleCheckOf = std::function<AccessibleCheck(const wxTreeItemId&)>;
+
+// The rows of a report list, each said as "column: text, ..." of its non-empty cells.
+std::vector<AccessibleRow> AccessibleListRows(const wxListCtrl& list);
+// The rows of a tree that are shown (open branches only), in display order.
+std::vector<AccessibleRow> AccessibleTreeRows(const wxTreeCtrl& tree, const AccessibleCheckOf& checkOf = {});
+
+// Call them once the control's window is made; `name` is what a reader says for the control
+// (none: the application names it, or it stays unnamed).
+void ExposeAccessibleRows(wxListCtrl* list, const wxString& name = wxString());
+void ExposeAccessibleRows(wxTreeCtrl* tree, const wxString& name = wxString(),
+                          AccessibleCheckOf checkOf = {});
