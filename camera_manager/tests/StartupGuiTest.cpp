@@ -537,6 +537,12 @@ TEST_F(StartupGuiTest, TheSettingsAndThePortLinkAreKeptWhenTheDesktopEndsTheMana
                 GTEST_SKIP() << "Xvfb or openbox did not start";
             ASSERT_TRUE(end.shown) << end.happened << end.stderrText;
             EXPECT_EQ(end.ending(), "exit 0") << end.happened << end.stderrText;
+            // Nothing but the manager's own word that its display went (and that it waits for the
+            // firmware upload).
+            EXPECT_EQ(end.stderrLines(), action == "destroy"  ? 0
+                                         : action == "upload" ? 2
+                                                              : 1)
+                << end.stderrText;
             const bool terminal = action == "kill" || action == "destroy";
             EXPECT_EQ(end.happened, terminal ? "link 1\nshown\n" : "shown\n") << end.stderrText;
             EXPECT_EQ(partialDownloads(folder), 0u) << "the update check's partial download was left";

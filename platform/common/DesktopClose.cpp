@@ -5,7 +5,7 @@
 #include <exception>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
-#include <set>
+#include <map>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -125,14 +125,16 @@ void onDisplayLostExit(Display*, void*) {
     leave();
 }
 
-// The X windows of the program that another client destroyed (a top-level one and those inside
-// it). Requests that GTK, cairo or wx sent them before the destruction was handled fail; those
-// errors alone are dropped, whatever error trap is set. Xlib reads the destruction in the order
-// the server sent it, before the errors of every later request, so the set is complete when
-// they come, even where GDK's event filter has not seen the destruction yet.
-std::set<XID> gone;
+// The windows that were destroyed, each with the serial of the first request the program sent
+// once it knew: what it sent them before fails, and those errors alone are dropped, as a GDK
+// error trap would drop them had one been set around those requests. Xlib reads a destruction in
+// the order the server sent it, ahead of the errors of the requests it makes fail, but GDK's
+// event filter sees it only later, when the event is handled: a window is entered as Xlib reads
+// its destruction, with no bound yet (0), and the filter sets the bound, or takes the window out
+// when it was not the program's window destroyed by another client (GDK destroyed it itself).
+std::map<XID, unsigned long> gone;
 // The RENDER extension's first error: the server frees a destroyed window's pictures with it,
-// and cairo's later requests on them (their free included) fail.
+// and cairo's requests on them (their free included) fail. A picture does not say its window.
 int renderErrors = -1;
 constexpr int renderBadPicture = 1;
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
@@ -140,28 +142,20 @@ WireToEvent convertDestroyNotify = nullptr;
 using WireToError = Bool (*)(Display*, XErrorEvent*, xError*);
 WireToError convertBadWindow = nullptr, convertBadDrawable = nullptr, convertBadPicture = nullptr;
 
-void rememberGone(GdkWindow* window) {
-    if (gdk_window_has_native(window))
-        gone.insert(gdk_x11_window_get_xid(window));
-    GList* children = gdk_window_peek_children(window);
-    for (GList* child = children; child; child = child->next)
-        rememberGone(GDK_WINDOW(child->data));
+bool sentBefore(unsigned long serial, unsigned long bound) {
+    return bound == 0 || serial < bound;
 }
 
-// Runs inside Xlib as the event is read, where no request may be made: only GDK's tables are read.
+// Runs inside Xlib as the event is read, where nothing may be asked of GDK or the server.
 Bool onDestroyNotifyRead(Display* connection, XEvent* event, xEvent* wire) {
     const Bool kept = convertDestroyNotify ? convertDestroyNotify(connection, event, wire) : True;
-    GdkDisplay* display = gdk_x11_lookup_xdisplay(connection);
-    GdkWindow* window =
-        display ? gdk_x11_window_lookup_for_display(display, event->xdestroywindow.window) : nullptr;
-    // (A window GDK destroyed itself is already marked so.)
-    if (window && !gdk_window_is_destroyed(window))
-        rememberGone(window);
+    gone.emplace(event->xdestroywindow.window, 0);
     return kept;
 }
 
 Bool dropWhenGone(Display* connection, XErrorEvent* error, xError* wire, WireToError convert) {
-    if (gone.count(error->resourceid))
+    const auto window = gone.find(error->resourceid);
+    if (window != gone.end() && sentBefore(error->serial, window->second))
         return False;
     return convert ? convert(connection, error, wire) : True;
 }
@@ -174,11 +168,10 @@ Bool onBadDrawableRead(Display* connection, XErrorEvent* error, xError* wire) {
     return dropWhenGone(connection, error, wire, convertBadDrawable);
 }
 
-// A picture does not say its window; only a program that saw a window of its own destroyed by
-// another client has pictures that the server freed under it.
 Bool onBadPictureRead(Display* connection, XErrorEvent* error, xError* wire) {
-    if (!gone.empty())
-        return False;
+    for (const auto& window : gone)
+        if (sentBefore(error->serial, window.second))
+            return False;
     return convertBadPicture ? convertBadPicture(connection, error, wire) : True;
 }
 
@@ -197,29 +190,12 @@ void watchDisplay() {
         convertBadPicture = XESetWireToError(connection, renderErrors + renderBadPicture, onBadPictureRead);
 }
 
-// GTK takes a top-level window whose X window was destroyed for closed and destroys the widget
-// under the wx window that owns it, whose modal loop then never ends. The wx dialog ends instead;
-// the widget goes with it later (its X window is already gone, so GDK draws nothing).
-gboolean onWindowDestroyed(GtkWidget* widget, GdkEvent*, gpointer) {
-    GdkDisplay* display = gtk_widget_get_display(widget);
-    // What the dialog's close sends its windows that are gone fails.
-    gdk_x11_display_error_trap_push(display);
-    gboolean handled = GTK_IS_DIALOG(widget);
-    if (handled)
-        gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_DELETE_EVENT);
-    for (auto node = wxTopLevelWindows.GetFirst(); node && !handled; node = node->GetNext()) {
-        wxWindow* window = node->GetData();
-        if (window->GetHandle() != widget)
-            continue;
-        if (auto* dialog = dynamic_cast<wxDialog*>(window))
-            endDialog(*dialog);
-        else
-            window->Close(true);
-        wxWakeUpIdle();
-        handled = TRUE;
-    }
-    gdk_x11_display_error_trap_pop_ignored(display);
-    return handled;
+// The window and the native windows inside it, which went with it.
+void markGone(GdkWindow* window, unsigned long bound) {
+    if (gdk_window_has_native(window))
+        gone[gdk_x11_window_get_xid(window)] = bound;
+    for (GList* child = gdk_window_peek_children(window); child; child = child->next)
+        markGone(GDK_WINDOW(child->data), bound);
 }
 
 bool isTopWindow(GdkWindow* window) {
@@ -228,13 +204,76 @@ bool isTopWindow(GdkWindow* window) {
     return widget && gtk_widget_get_window(widget) == window;
 }
 
-// An X window that another client destroys is unmapped first, and GDK learns that it is gone only
-// from the destruction that comes after. Meanwhile the events between them are handled as for a
-// live window: without a window manager GDK takes the unmap for an iconify, which GTK answers by
-// hiding the window, and the pointer leaving it makes the tool bar redraw the status bar. The
-// unmap of a top-level window that no longer exists is therefore taken for its destruction. The
-// top window's ends the program; another's is handed on as its destruction, which GDK marks
-// before anything else runs, and which ends the window's loop.
+// On a widget whose windows another client destroyed; it is shown again on new ones.
+constexpr const char* goneMark = "zeko-gone-from-outside";
+
+// After the filter: the wx window whose X window is gone ends as its close would.
+gboolean endGoneWindow(gpointer data) {
+    auto* widget = static_cast<GtkWidget*>(data);
+    // The widget lets go of its windows, which are gone, as GTK lets go of them: what its close
+    // shows for the first time (a page, a control) is made on new ones, never inside the
+    // destroyed window.
+    gtk_widget_unrealize(widget);
+    for (auto node = wxTopLevelWindows.GetFirst(); node; node = node->GetNext()) {
+        wxWindow* window = node->GetData();
+        if (window->GetHandle() != widget)
+            continue;
+        if (auto* dialog = dynamic_cast<wxDialog*>(window))
+            endDialog(*dialog);
+        else
+            window->Close(true);
+        wxWakeUpIdle();
+        break;
+    }
+    g_object_unref(widget);
+    return G_SOURCE_REMOVE;
+}
+
+// Another client destroyed the top-level window: GDK's and GTK's view of it ends as it would had
+// the program destroyed it itself. The top window's end ends the program; another window's ends
+// that window as its close would, with nothing left for GDK to warn of when its destruction is
+// handled next.
+void goneFromOutside(GdkDisplay* display, GdkWindow* window) {
+    markGone(window, NextRequest(GDK_DISPLAY_XDISPLAY(display)));
+    // Whatever the program still sends the windows that are gone fails: on the leaving path
+    // (saving included, a film finished) until the process is gone; here while GTK lets go of
+    // them.
+    gdk_x11_display_error_trap_push(display);
+    if (isTopWindow(window))
+        leave();
+    gpointer widget = nullptr;
+    gdk_window_get_user_data(window, &widget);
+    if (GTK_IS_WIDGET(widget)) {
+        g_object_set_data(G_OBJECT(widget), goneMark, GINT_TO_POINTER(1));
+        // A GTK dialog (a message box) answers "closed", as its title bar's close would.
+        if (GTK_IS_DIALOG(widget))
+            gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_DELETE_EVENT);
+        else
+            g_idle_add_full(G_PRIORITY_HIGH, endGoneWindow, g_object_ref(widget), nullptr);
+    }
+    // GDK lets go of the window as it would of one it destroyed itself (its own destruction of it
+    // takes the reference its creator holds, which the widget lets go of later): nothing draws on
+    // it any more, and the widget keeps it, marked destroyed, until it lets go of it.
+    g_object_ref(window);
+    gdk_window_destroy(window);
+    gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+// Whether the window's X window is gone from the server, asked after its unmap or a destruction
+// inside it: another client's destruction of a window unmaps it first, and GDK learns that it is
+// gone only from the destructions that come after. Meanwhile the events between them would be
+// handled as for a live window (without a window manager GDK takes the unmap for an iconify,
+// which GTK answers by hiding the window, and the pointer leaving it makes the viewer's tool bar
+// redraw the status bar).
+bool goneFromServer(GdkDisplay* display, GdkWindow* window) {
+    XWindowAttributes attributes;
+    gdk_x11_display_error_trap_push(display);
+    const Status found =
+        XGetWindowAttributes(GDK_DISPLAY_XDISPLAY(display), gdk_x11_window_get_xid(window), &attributes);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return found == 0;
+}
+
 GdkFilterReturn onXEvent(GdkXEvent* native, GdkEvent*, gpointer) {
     auto* event = static_cast<XEvent*>(native);
     GdkDisplay* display = gdk_display_get_default();
@@ -243,33 +282,16 @@ GdkFilterReturn onXEvent(GdkXEvent* native, GdkEvent*, gpointer) {
         return GDK_FILTER_CONTINUE;
     const Window xid = event->type == UnmapNotify ? event->xunmap.window : event->xdestroywindow.window;
     GdkWindow* window = gdk_x11_window_lookup_for_display(display, xid);
-    if (!window || gdk_window_is_destroyed(window) ||
-        gdk_window_get_window_type(window) != GDK_WINDOW_TOPLEVEL)
-        return GDK_FILTER_CONTINUE;
-    if (event->type == UnmapNotify && !gone.count(xid)) {
-        XWindowAttributes attributes;
-        gdk_x11_display_error_trap_push(display);
-        const Status found = XGetWindowAttributes(GDK_DISPLAY_XDISPLAY(display), xid, &attributes);
-        gdk_x11_display_error_trap_pop_ignored(display);
-        if (found != 0)
-            return GDK_FILTER_CONTINUE;
-        rememberGone(window);
-    }
-    if (isTopWindow(window)) {
-        // Whatever the program still sends the windows that are gone, saving included, fails.
-        gdk_x11_display_error_trap_push(display);
-        leave();
-    }
-    if (event->type == UnmapNotify) {
-        event->type = DestroyNotify; // the same fields up to the window's
-        event->xdestroywindow.event = xid;
-        event->xdestroywindow.window = xid;
-    }
-    gpointer widget = nullptr;
-    gdk_window_get_user_data(window, &widget);
-    if (GTK_IS_WINDOW(widget) && !g_object_get_data(G_OBJECT(widget), "zeko-desktop-close")) {
-        g_object_set_data(G_OBJECT(widget), "zeko-desktop-close", GINT_TO_POINTER(1));
-        g_signal_connect(widget, "destroy-event", G_CALLBACK(onWindowDestroyed), nullptr);
+    GdkWindow* top = window && !gdk_window_is_destroyed(window) ? gdk_window_get_toplevel(window) : nullptr;
+    if (top && !gdk_window_is_destroyed(top) && gdk_window_get_window_type(top) == GDK_WINDOW_TOPLEVEL &&
+        (event->type == DestroyNotify || window == top) && goneFromServer(display, top))
+        goneFromOutside(display, top);
+    // A destruction that was not another client's (GDK's own of its window, or a window not the
+    // program's): its window's errors are the program's to see.
+    if (event->type == DestroyNotify) {
+        const auto entry = gone.find(xid);
+        if (entry != gone.end() && entry->second == 0)
+            gone.erase(entry);
     }
     return GDK_FILTER_CONTINUE;
 }
@@ -294,7 +316,9 @@ bool DesktopClose::isDestroyed(const wxWindow& window) {
     const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(&window));
     GtkWidget* widget = top ? top->GetHandle() : nullptr;
     GdkWindow* shown = widget ? gtk_widget_get_window(widget) : nullptr;
-    return shown && gdk_window_is_destroyed(shown);
+    return shown
+               ? gdk_window_is_destroyed(shown)
+               : widget && g_object_get_data(G_OBJECT(widget), goneMark) && !gtk_widget_get_realized(widget);
 }
 
 void DesktopClose::request() {

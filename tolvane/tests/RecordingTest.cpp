@@ -392,6 +392,8 @@ TEST(ViewerLeaving, TheFilmIsWholeAndTheCameraClosedWhenTheDesktopEndsTheViewer)
                     GTEST_SKIP() << "Xvfb or openbox did not start";
                 ASSERT_TRUE(end.shown) << end.happened << end.stderrText;
                 EXPECT_EQ(end.ending(), "exit 0") << end.happened << end.stderrText;
+                // Nothing but the viewer's own word that its display went.
+                EXPECT_EQ(end.stderrLines(), destroy ? 0 : 1) << end.stderrText;
                 EXPECT_EQ(end.happened.rfind("shown\ncameras open 0\nframes ", 0), 0u) << end.happened;
                 if (std::string(state) == "film") {
                     const int frames =

@@ -23,6 +23,7 @@
 #include <wx/timer.h>
 // Last: Xlib's macros (None, Bool) break the headers above.
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrender.h>
 #include <gdk/gdkx.h>
 
 namespace {
@@ -74,14 +75,25 @@ void runUntilItLeaves(wxDialog& main) {
     wxTheApp->SetTopWindow(nullptr);
 }
 
-// Destroys the window's X window from a connection of its own, as xdotool windowclose does.
-void destroyFromOutside(wxWindow& window) {
-    GdkWindow* shown = gtk_widget_get_window(window.GetHandle());
+// Destroys the widget's X window from a connection of its own, as xdotool windowclose does.
+void destroyFromOutside(GtkWidget* widget) {
+    GdkWindow* shown = gtk_widget_get_window(widget);
     ASSERT_NE(shown, nullptr);
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
     XDestroyWindow(other, gdk_x11_window_get_xid(shown));
     XCloseDisplay(other);
+}
+
+void destroyFromOutside(wxWindow& window) {
+    destroyFromOutside(window.GetHandle());
+}
+
+// A child's record says so if the process ran its exit handlers (and the destructors of its
+// statics), which may not run once the program leaves without its close: they would call the
+// toolkit on a display or windows that are gone.
+void noteExitHandlers() {
+    std::atexit([] { DisplayChild::note("exit handlers ran"); });
 }
 
 // Pumps the GUI thread until done holds or the time has passed.
@@ -177,13 +189,57 @@ TEST_F(MainDialogTest, SignalEndsTheDialogsInnermostFirstThenTheTopWindow) {
 }
 
 // SetCamID's case: another X client destroys a dialog above the main one, which stays.
+// What the program sends the windows that are gone once it knows fails as any failed request
+// does: a GDK error trap reports it, for the dialog, a native window inside it (asked as soon as
+// the dialog's end is known, before the inner window's own destruction is handled) and a picture.
+struct AfterTheEnd {
+    Window dialog = 0, inside = 0;
+    int inner = -1, later = -1, picture = -1;
+};
+
+GdkFilterReturn askInsideOnceItIsGone(GdkXEvent* native, GdkEvent*, gpointer data) {
+    auto* asked = static_cast<AfterTheEnd*>(data);
+    const auto* event = static_cast<XEvent*>(native);
+    if (event->type == UnmapNotify && event->xunmap.window == asked->dialog && asked->inner < 0) {
+        GdkDisplay* display = gdk_display_get_default();
+        gdk_x11_display_error_trap_push(display);
+        XMapWindow(GDK_DISPLAY_XDISPLAY(display), asked->inside);
+        asked->inner = gdk_x11_display_error_trap_pop(display);
+    }
+    return GDK_FILTER_CONTINUE;
+}
+
 TEST_F(MainDialogTest, ADialogDestroyedFromOutsideEndsItsLoop) {
+    AfterTheEnd asked;
+    gdk_window_add_filter(nullptr, askInsideOnceItIsGone, &asked); // after the program's own
     after(100, [&] {
-        openInner([&](wxDialog& inner) { after(300, [&] { destroyFromOutside(inner); }); });
+        openInner([&](wxDialog& inner) {
+            auto* inside = new wxWindow(&inner, wxID_ANY, wxPoint(10, 10), wxSize(100, 50));
+            after(300, [&, inside] {
+                GdkWindow* own = gtk_widget_get_window(inside->GetHandle());
+                ASSERT_TRUE(own && gdk_window_ensure_native(own));
+                XSync(GDK_WINDOW_XDISPLAY(own), False); // made before the dialog goes
+                asked.inside = gdk_x11_window_get_xid(own);
+                asked.dialog = gdk_x11_window_get_xid(gtk_widget_get_window(inner.GetHandle()));
+                destroyFromOutside(inner);
+            });
+        });
         main.EndModal(wxID_OK);
     });
     EXPECT_TRUE(mainEnds());
+    gdk_window_remove_filter(nullptr, askInsideOnceItIsGone, &asked);
     EXPECT_EQ(order, (std::vector<std::string>{"inner closed", "inner ended"}));
+    GdkDisplay* display = gdk_display_get_default();
+    Display* connection = GDK_DISPLAY_XDISPLAY(display);
+    gdk_x11_display_error_trap_push(display);
+    XMapWindow(connection, asked.dialog);
+    asked.later = gdk_x11_display_error_trap_pop(display);
+    gdk_x11_display_error_trap_push(display);
+    XRenderFreePicture(connection, XAllocID(connection));
+    asked.picture = gdk_x11_display_error_trap_pop(display);
+    EXPECT_EQ(asked.inner, BadWindow);
+    EXPECT_EQ(asked.later, BadWindow);
+    EXPECT_GT(asked.picture, Success);
 }
 
 // A dialog that refuses its close (a question still open, work under way) leaves its loop all the
@@ -217,6 +273,7 @@ TEST_F(MainDialogTest, ASignalEndsTheLoopOfADialogThatRefusesToClose) {
 
 // A modal main dialog that draws as the manager's does as it closes.
 TEST(DesktopCloseChild, DISABLED_MainDialog) {
+    noteExitHandlers();
     wxDialog main(nullptr, wxID_ANY, "main");
     wxTheApp->SetTopWindow(&main);
     main.Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
@@ -246,6 +303,7 @@ TEST(DesktopCloseChild, DISABLED_MainDialog) {
 
 // The viewer's case: a top frame that draws at every millisecond's tick.
 TEST(DesktopCloseChild, DISABLED_DrawingFrame) {
+    noteExitHandlers();
     auto* frame = new wxFrame(nullptr, wxID_ANY, "viewer");
     wxTimer display(frame);
     int ticks = 0;
@@ -276,6 +334,7 @@ TEST(DesktopCloseChild, DISABLED_DrawingFrame) {
 // resting on the dialog's button that asked it, and code after the box that changes that button
 // as the manager's does.
 TEST(DesktopCloseChild, DISABLED_MessageBoxAboveADialog) {
+    noteExitHandlers();
     wxDialog main(nullptr, wxID_ANY, "main", wxDefaultPosition, wxSize(600, 500));
     wxTheApp->SetTopWindow(&main);
     main.Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
@@ -321,6 +380,68 @@ TEST(DesktopCloseChild, DISABLED_MessageBoxAboveADialog) {
     runUntilItLeaves(main);
 }
 
+// A dialog above the main one that another client destroys, as the viewer's Properties or the
+// manager's About: a wx dialog with a native window inside, drawn on at every millisecond's tick
+// (ZEKO_CHILD_DIALOG=drawing), or a message box (=message). It ends as its close would, and the
+// program goes on.
+TEST(DesktopCloseChild, DISABLED_DialogAboveTheMainOne) {
+    noteExitHandlers();
+    const char* kind = std::getenv("ZEKO_CHILD_DIALOG");
+    const bool message = kind && std::string(kind) == "message";
+    wxDialog main(nullptr, wxID_ANY, "main");
+    wxTheApp->SetTopWindow(&main);
+    after(200, [&] {
+        if (message) {
+            after(400, [] {
+                GList* windows = gtk_window_list_toplevels();
+                for (GList* item = windows; item; item = item->next)
+                    if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+                        DisplayChild::note("shown");
+                        destroyFromOutside(GTK_WIDGET(item->data));
+                    }
+                g_list_free(windows);
+            });
+            const int answer = wxMessageBox("Installed", "test", wxOK | wxCANCEL, &main);
+            DisplayChild::note(answer == wxCANCEL ? "inner closed" : "inner answered");
+        } else {
+            wxDialog inner(&main, wxID_ANY, "inner", wxDefaultPosition, wxSize(400, 300));
+            auto* canvas = new wxWindow(&inner, wxID_ANY, wxPoint(10, 10), wxSize(300, 200));
+            // (Nothing in it takes the focus: wx logs here that a focused window lost it twice,
+            // which the programs' own dialogs do not.)
+            canvas->SetCanFocus(false);
+            // Shown first as the dialog closes, as the manager's ETH network service shows a page.
+            auto* later = new wxButton(&inner, wxID_ANY, "later", wxPoint(10, 230));
+            later->SetCanFocus(false);
+            later->Hide();
+            inner.Bind(wxEVT_CLOSE_WINDOW, [&, later](wxCloseEvent& event) {
+                DisplayChild::note("inner closed");
+                later->Show();
+                event.Skip();
+            });
+            wxTimer display(&inner);
+            int ticks = 0;
+            inner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                GdkWindow* own = gtk_widget_get_window(canvas->GetHandle());
+                if (ticks == 0 && own)
+                    gdk_window_ensure_native(own);
+                wxClientDC dc(canvas);
+                dc.SetBrush(ticks % 2 ? *wxRED_BRUSH : *wxBLUE_BRUSH);
+                dc.DrawRectangle(0, 0, 300, 200);
+                if (++ticks == 20) {
+                    DisplayChild::note("shown");
+                    destroyFromOutside(inner);
+                }
+            });
+            display.Start(1);
+            inner.ShowModal();
+            display.Stop();
+        }
+        DisplayChild::note("inner ended");
+        main.EndModal(wxID_OK);
+    });
+    runUntilItLeaves(main);
+}
+
 // Once another client destroyed one of the program's dialogs, a request on a window that was
 // never the program's still fails as GDK makes it fail: the program ends before it goes on.
 TEST(DesktopCloseChild, DISABLED_RequestOnAWindowNeverOurs) {
@@ -351,43 +472,52 @@ TEST(DesktopCloseChild, DISABLED_RequestOnAWindowNeverOurs) {
 TEST(DesktopCloseTest, TheProgramSavesAndLeavesWhenItsDisplayOrTopWindowGoes) {
     struct Row {
         const char* child;
-        bool destroy; // the top window destroyed from outside, else the display server killed
+        // "destroy": the top window destroyed from outside; "kill": the display server killed;
+        // else what ZEKO_CHILD_DIALOG says (a dialog destroyed from outside, the display kept)
+        const char* action;
         const char* happened;
         const char* ending;
     };
     const Row rows[] = {
-        {"MainDialog", false, "shown\nsaved\n", "exit 0"},
-        {"MainDialog", true, "shown\nsaved\n", "exit 0"},
-        {"DrawingFrame", false, "shown\nsaved\n", "exit 0"},
-        {"DrawingFrame", true, "shown\nsaved\n", "exit 0"},
-        {"MessageBoxAboveADialog", false, "pointer on the button\nshown\nsaved\n", "exit 0"},
-        {"MessageBoxAboveADialog", true, "pointer on the button\nshown\nsaved\n", "exit 0"},
-        {"RequestOnAWindowNeverOurs", false, "shown\n", nullptr},
+        {"DialogAboveTheMainOne", "drawing", "shown\ninner closed\ninner ended\nended\nexit handlers ran\n",
+         "exit 0"},
+        {"DialogAboveTheMainOne", "message", "shown\ninner closed\ninner ended\nended\nexit handlers ran\n",
+         "exit 0"},
+        {"MainDialog", "kill", "shown\nsaved\n", "exit 0"},
+        {"MainDialog", "destroy", "shown\nsaved\n", "exit 0"},
+        {"DrawingFrame", "kill", "shown\nsaved\n", "exit 0"},
+        {"DrawingFrame", "destroy", "shown\nsaved\n", "exit 0"},
+        {"MessageBoxAboveADialog", "kill", "pointer on the button\nshown\nsaved\n", "exit 0"},
+        {"MessageBoxAboveADialog", "destroy", "pointer on the button\nshown\nsaved\n", "exit 0"},
+        {"RequestOnAWindowNeverOurs", "", "shown\n", nullptr},
     };
     for (const Row& row : rows)
         for (const bool managed : {false, true}) {
             if (!row.ending && managed)
                 continue;
-            SCOPED_TRACE(std::string(row.child) +
-                         (row.destroy  ? ", destroyed"
-                          : row.ending ? ", display killed"
-                                       : "") +
+            const std::string action = row.action;
+            SCOPED_TRACE(std::string(row.child) + ", " + action +
                          (managed ? ", openbox" : ", no window manager"));
             DisplayChild::Options options;
             options.test = std::string("DesktopCloseChild.DISABLED_") + row.child;
             options.managed = managed;
-            options.killDisplay = !row.destroy && row.ending;
-            if (row.destroy)
+            options.killDisplay = action == "kill";
+            if (action == "destroy")
                 options.env.push_back("ZEKO_CHILD_ACTION=destroy");
+            else if (action != "kill")
+                options.env.push_back("ZEKO_CHILD_DIALOG=" + action);
             const DisplayChild end = DisplayChild::run(options);
             if (!end.display)
                 GTEST_SKIP() << "Xvfb or openbox did not start";
             ASSERT_TRUE(end.shown) << end.happened << end.stderrText;
             EXPECT_EQ(end.happened, row.happened) << end.stderrText;
-            if (row.ending)
-                EXPECT_EQ(end.ending(), row.ending) << end.stderrText;
-            else
+            if (!row.ending) {
                 EXPECT_NE(end.ending(), "exit 0") << end.stderrText;
+                continue;
+            }
+            EXPECT_EQ(end.ending(), row.ending) << end.stderrText;
+            // Nothing but the program's own word that its display went.
+            EXPECT_EQ(end.stderrLines(), action == "kill" ? 1 : 0) << end.stderrText;
         }
 }
 

@@ -172,4 +172,14 @@ std::string DisplayChild::ending() const {
     return "signal " + std::to_string(WTERMSIG(status));
 }
 
+long DisplayChild::stderrLines() const {
+    // Not the program's: the race checks' runtime says so at start when its symbolizer cannot
+    // read one of the loaded objects.
+    std::istringstream lines(stderrText);
+    long count = 0;
+    for (std::string line; std::getline(lines, line);)
+        count += line.rfind("LLVMSymbolizer: ", 0) != 0;
+    return count;
+}
+
 } // namespace zeko::test

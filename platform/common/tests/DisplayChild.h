@@ -34,6 +34,9 @@ public:
     static void leavesBehind(const std::string& path);
     // "exit 0", "exit 1", "signal 6", or "hung".
     std::string ending() const;
+    // The lines the child printed on its standard error (the sanitizer runtime's aside): the
+    // program's own word that its display went is one; toolkit warnings are more.
+    long stderrLines() const;
 };
 
 } // namespace zeko::test

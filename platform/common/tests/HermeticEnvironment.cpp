@@ -31,6 +31,7 @@
 #endif
 #if __has_feature(address_sanitizer)
 #define ZEKO_TEST_ASAN 1
+#include <X11/extensions/XInput2.h>
 #include <cstdarg>
 #include <dlfcn.h>
 #include <sanitizer/lsan_interface.h>
@@ -282,5 +283,26 @@ extern "C" char* g_strconcat(const char* first, ...) {
         (zeko::test::inLibrary(Library::Gtk, caller) || zeko::test::inLibrary(Library::Gdk, caller)))
         __lsan_ignore_object(joined);
     return joined;
+}
+
+// GDK's XInput2 query of the pointer (a motion, a window shown under the pointer) keeps the button
+// mask XIQueryPointer returns. A scripts/lsan.supp entry naming libXi hid every leak of what
+// libXi returns to the suite (a lost XIQueryDevice list); the mask GDK keeps is marked here
+// instead, and nothing the suite asks libXi for.
+extern "C" Bool XIQueryPointer(Display* display, int device, Window window, Window* root, Window* child,
+                               double* rootX, double* rootY, double* windowX, double* windowY,
+                               XIButtonState* buttons, XIModifierState* modifiers, XIGroupState* group) {
+    using Query = Bool (*)(Display*, int, Window, Window*, Window*, double*, double*, double*, double*,
+                           XIButtonState*, XIModifierState*, XIGroupState*);
+    static const auto query = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XIQueryPointer"));
+    if (query == nullptr)
+        return False;
+    const Bool found = query(display, device, window, root, child, rootX, rootY, windowX, windowY, buttons,
+                             modifiers, group);
+    zeko::test::readLoadedCode();
+    if (buttons != nullptr && buttons->mask != nullptr &&
+        zeko::test::inLibrary(zeko::test::Library::Gdk, __builtin_return_address(0)))
+        __lsan_ignore_object(buttons->mask);
+    return found;
 }
 #endif

@@ -17,12 +17,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
-
-// A function of the suite's that takes the place of libXi's, as the suite's own did (this program
-// starts no GDK, which would call it).
-extern "C" __attribute__((noinline)) void* XIQueryPointer(size_t size) {
-    return std::malloc(size);
-}
+// Last: Xlib's macros (None, Bool, Status) break the headers above.
+#include <X11/extensions/XInput2.h>
 
 namespace {
 
@@ -266,8 +262,13 @@ TEST_F(LeakChecks, TheSuitesLeaksAreReportedWhateverTheToolkitsFramesAre) {
         void* (*make)();
         const char* report;
     } cases[] = {
-        {"a function of the suite's named as libXi's", [] { return XIQueryPointer(48); },
-         "LeakSanitizer: detected memory leaks.*XIQueryPointer"},
+        {"the devices libXi lists for the suite",
+         [] {
+             Display* display = XOpenDisplay(nullptr);
+             int count = 0;
+             return display ? static_cast<void*>(XIQueryDevice(display, XIAllDevices, &count)) : nullptr;
+         },
+         "LeakSanitizer: detected memory leaks.*XIQueryDevice"},
         {"a string the suite joins", [] { return static_cast<void*>(g_strconcat("a ", "name", nullptr)); },
          "LeakSanitizer: detected memory leaks.*g_strconcat"},
     };

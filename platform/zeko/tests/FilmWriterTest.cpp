@@ -381,7 +381,19 @@ TEST_F(FilmWriterTest, FilmOfAKilledWriterIsReadable) {
         waitpid(child, &status, 0);
         const auto info = probe(path);
         ASSERT_TRUE(info.count("nb_read_frames")) << (info.count("error") ? info.at("error") : "");
-        EXPECT_GE(std::stoi(info.at("nb_read_frames")), c.readable);
+        const int read = std::stoi(info.at("nb_read_frames"));
+        EXPECT_GE(read, c.readable);
+        // The header's own counts (the main header's, the stream's, the extended one's) were
+        // brought up to date as the film was written: at most one patch behind what it holds.
+        std::ifstream in(path, std::ios::binary);
+        const std::string f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const auto& [chunk, offset] : {std::pair{"avih", 24}, {"strh", 40}, {"dmlh", 8}}) {
+            const size_t where = f.find(chunk);
+            ASSERT_NE(where, std::string::npos) << chunk;
+            const int count = int(at<uint32_t>(f.data(), where + offset));
+            EXPECT_LE(count, read) << chunk;
+            EXPECT_GT(count + int(zeko::sim::AviWriter::kPatchEvery), read) << chunk;
+        }
     }
 }
 
