@@ -12,6 +12,7 @@
 #include "tolvane_model/Camera.h"
 #include "tolvane_model/Config.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
@@ -148,7 +149,9 @@ void serveEvents(double seconds, Camera& camera, double displayRate) {
         while (loop->Pending())
             loop->Dispatch();
         wxTheApp->ProcessPendingEvents();
-        loop->DispatchTimeout(displayRate > 0 ? 1 : 2);
+        // Asleep until the next tick is due, as the viewer's timer is, in whole milliseconds.
+        const auto untilShow = std::chrono::ceil<std::chrono::milliseconds>(nextShow - now).count();
+        loop->DispatchTimeout(displayRate > 0 ? int(std::clamp<decltype(untilShow)>(untilShow, 1, 1000)) : 2);
     }
 }
 

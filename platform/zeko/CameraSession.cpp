@@ -73,7 +73,8 @@ double CameraSession::setExposure(double ms) {
 
 CameraSession::Memory* CameraSession::allocate(int width, int height, int bitsPerPixel) {
     const size_t bytes = static_cast<size_t>(width) * height * (bitsPerPixel / 8);
-    Memory m{nextMemoryId_++, width, height, bitsPerPixel, std::unique_ptr<char[]>(new char[bytes]())};
+    Memory m{nextMemoryId_++, width, height, bitsPerPixel, std::unique_ptr<char[]>(new char[bytes]()),
+             std::nullopt};
     memories_.push_back(std::move(m));
     return &memories_.back();
 }
@@ -129,8 +130,12 @@ void CameraSession::produce(Memory& target) {
     const bool color = colorMode == ZK_CM_RGB24 && camera_.color && bytesPerPixel == 3;
     const int width = std::min(aoiW_, target.width);
     const int height = std::min(aoiH_, target.height);
+    // Of the same scene as the image before, only the frame number and the marker change: the
+    // rest of the memory holds them already, as a camera would write them again.
+    const Memory::Scene scene{aoiX_, aoiY_, width, height, color, tone};
     pattern_->render(reinterpret_cast<uint8_t*>(target.data.get()), target.width, bytesPerPixel, color, aoiX_,
-                     aoiY_, width, height, frames_, tone);
+                     aoiY_, width, height, frames_, tone, target.scene == scene);
+    target.scene = scene;
     ++frames_;
 }
 

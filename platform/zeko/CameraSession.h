@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zeko::sim {
@@ -21,6 +22,14 @@ public:
         int height;
         int bitsPerPixel;
         std::unique_ptr<char[]> data;
+        // What the memory holds: an image of this area, mode and tone (none before the first).
+        struct Scene {
+            int x, y, width, height;
+            bool color;
+            Tone tone;
+            bool operator==(const Scene&) const = default;
+        };
+        std::optional<Scene> scene;
     };
 
     CameraSession(const CameraDescription& camera, size_t cameraIndex);

@@ -73,7 +73,7 @@ void TestPattern::marker(uint64_t frame, int& x, int& y) const {
 }
 
 void TestPattern::render(uint8_t* dest, int stride, int bytesPerPixel, bool colorSensor, int x, int y,
-                         int width, int height, uint64_t frame, const Tone& tone) const {
+                         int width, int height, uint64_t frame, const Tone& tone, bool onlyChanges) const {
     if (width <= 0 || height <= 0)
         return;
     const Tables lut = tables(tone);
@@ -109,10 +109,15 @@ void TestPattern::render(uint8_t* dest, int stride, int bytesPerPixel, bool colo
     }
     for (int row = 0; row < height; ++row) {
         const int sy = y + row;
+        const bool markerRow = sy >= my && sy < my + kMarkerSize;
+        const bool counterRow = row >= kCounterOrigin && row < kCounterOrigin + kCounterBlock;
+        // The marker moves along the same rows in every frame: the others stay as they are.
+        if (onlyChanges && !markerRow && !counterRow)
+            continue;
         uint8_t* out = dest + static_cast<size_t>(row) * stride * bytesPerPixel;
         std::memcpy(out, &lines[sy < barRows_ ? 0 : lineBytes], lineBytes);
         // The marker, in sensor coordinates, so that it shows where the area of interest lies.
-        if (sy >= my && sy < my + kMarkerSize) {
+        if (markerRow) {
             const int from = std::max(mx, x) - x;
             const int to = std::min(mx + kMarkerSize, x + width) - x;
             if (from < to)
@@ -120,7 +125,7 @@ void TestPattern::render(uint8_t* dest, int stride, int bytesPerPixel, bool colo
                             static_cast<size_t>(to - from) * bytesPerPixel);
         }
         // The frame number, raw black and white blocks.
-        if (row >= kCounterOrigin && row < kCounterOrigin + kCounterBlock) {
+        if (counterRow) {
             for (int bit = 0; bit < kCounterBits; ++bit) {
                 const int from = kCounterOrigin + bit * kCounterBlock;
                 const int to = std::min(from + kCounterBlock, width);

@@ -33,9 +33,11 @@ public:
 
     // Renders frame `frame` of the area (x, y, width, height) to dest: rows of `stride` pixels,
     // bytesPerPixel 3 (R, G, B) or 1 (grey). The caller guarantees the area fits the sensor.
-    // Several threads may render at once.
+    // Several threads may render at once. With `onlyChanges`, dest already holds another frame of
+    // the same area, tone and layout: only the rows where frames differ (the frame number's and
+    // the marker's) are written.
     void render(uint8_t* dest, int stride, int bytesPerPixel, bool colorSensor, int x, int y, int width,
-                int height, uint64_t frame, const Tone& tone) const;
+                int height, uint64_t frame, const Tone& tone, bool onlyChanges = false) const;
 
     // Reads the frame number back from a rendered image.
     static int decodeCounter(const uint8_t* image, int stride, int bytesPerPixel);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace zeko::sim::test {
 
@@ -330,6 +331,22 @@ TEST_F(CameraModelApiTest, FramesFollowTheFrameRate) {
     EXPECT_EQ(TestPattern::decodeCounter(image(s.handle), s.width, 3), second + 3);
     EXPECT_EQ(zk_WaitForImage(s.handle, second + 3, 20, &number, &memory), ZK_TIMED_OUT);
     EXPECT_EQ(number, second + 2);
+}
+
+// The memory already holds the frame before: what is drawn of the next is the whole next frame,
+// for the whole sensor and for an area whose top crosses the marker's rows.
+TEST(TestPatternTest, NextFrameDrawnOverTheOneBeforeIsTheWholeFrame) {
+    constexpr int kWidth = 640, kHeight = 480;
+    const TestPattern pattern(kWidth, kHeight);
+    const Tone tone{10, 0, 0, 20, 120, 90, false};
+    for (const int y : {0, 170}) {
+        std::vector<uint8_t> whole(size_t(kWidth) * kHeight * 3), drawnOver(whole.size());
+        const int height = kHeight - y;
+        pattern.render(whole.data(), kWidth, 3, true, 8, y, 320, height, 5, tone);
+        pattern.render(drawnOver.data(), kWidth, 3, true, 8, y, 320, height, 4, tone);
+        pattern.render(drawnOver.data(), kWidth, 3, true, 8, y, 320, height, 5, tone, true);
+        EXPECT_TRUE(whole == drawnOver) << "area at row " << y;
+    }
 }
 
 TEST_F(CameraModelApiTest, GainBrightnessGammaAndWhiteBalanceShowInThePixels) {
