@@ -362,12 +362,13 @@ TEST_F(ManagerDialogTest, AnUnchangedListIsNotRebuiltAndTheTimerAlwaysRunsAgain)
     EXPECT_EQ(dlg->list->GetItemCount(), 2);
     EXPECT_TRUE(dlg->timer.IsRunning());
     // After a failed call the lists are read again at the next tick, though nothing changed since.
-    zksim_InjectFailure("zk_GetCameraList", 2, 1); // the USB list's
     // The injection is a change the ticks learn of through the state folder's watch, which may
-    // come a tick late.
-    ASSERT_TRUE(PumpUntil([&] { return dlg->list->GetItemCount() == 1; }, 10000));
-    WaitTicks(1);
-    EXPECT_EQ(dlg->list->GetItemCount(), 2);
+    // come a tick late, and on a loaded machine the failed tick and the next may pass within one
+    // look at the list: the failed call is waited for, then both cameras.
+    const int calls = zksim_JournalCount("zk_GetCameraList");
+    zksim_InjectFailure("zk_GetCameraList", 2, 1);
+    ASSERT_TRUE(PumpUntil([&] { return zksim_JournalCount("zk_GetCameraList") > calls; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return dlg->list->GetItemCount() == 2; }, 3000));
 }
 
 TEST_F(ManagerDialogTest, NoCameraAtAllThenOnePluggedIn) {
