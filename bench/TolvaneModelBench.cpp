@@ -140,7 +140,7 @@ void serveEvents(double seconds, Camera& camera, double displayRate) {
             nextShow = now + period;
             // The live view reads the image in place and converts what the window shows: here
             // the whole of a 1280 x 1024 colour image, copied.
-            camera.readLatestImage([&](const unsigned char* image) {
+            camera.readLatestImage([&](const unsigned char* image, bool) {
                 shown.assign(image, image + size_t(camera.getMaxWidth()) * camera.getMaxHeight() *
                                                 (camera.isColor() ? 3 : 1));
             });

@@ -23,9 +23,9 @@ void LiveImage::clear() {
 
 namespace {
 
-void convertPlain(const unsigned char* rgb, uint32_t* out, int pixels) {
+void convertPlain(const unsigned char* rgb, uint32_t* out, int pixels, int red, int blue) {
     for (int i = 0; i < pixels; ++i, rgb += 3)
-        out[i] = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | uint32_t{rgb[2]};
+        out[i] = (uint32_t{rgb[red]} << 16) | (uint32_t{rgb[1]} << 8) | uint32_t{rgb[blue]};
 }
 
 void convertGreyPlain(const unsigned char* grey, uint32_t* out, int pixels) {
@@ -34,16 +34,19 @@ void convertGreyPlain(const unsigned char* grey, uint32_t* out, int pixels) {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// Four pixels a shuffle: 12 RGB bytes become B, G, R, 0 four times (0x00RRGGBB in memory order).
-// A load reads 16 bytes, so the last pixels of a row are left to the plain loop.
-__attribute__((target("ssse3"))) void convertSsse3(const unsigned char* rgb, uint32_t* out, int pixels) {
-    const __m128i order = _mm_setr_epi8(2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128);
+// Four pixels a shuffle: 12 RGB (or BGR) bytes become B, G, R, 0 four times (0x00RRGGBB in
+// memory order). A load reads 16 bytes, so the last pixels of a row are left to the plain loop.
+__attribute__((target("ssse3"))) void convertSsse3(const unsigned char* rgb, uint32_t* out, int pixels,
+                                                   bool blueFirst) {
+    const __m128i order = blueFirst
+                              ? _mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128)
+                              : _mm_setr_epi8(2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128);
     int i = 0;
     for (; i + 6 <= pixels; i += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi8(v, order));
     }
-    convertPlain(rgb + 3 * i, out + i, pixels - i);
+    convertPlain(rgb + 3 * i, out + i, pixels - i, blueFirst ? 2 : 0, blueFirst ? 0 : 2);
 }
 
 // Four grey pixels a shuffle: each byte becomes B, G, R, 0 of equal values.
@@ -77,15 +80,16 @@ void convertGreyRow(const unsigned char* grey, uint32_t* out, int pixels) {
 
 } // namespace
 
-void LiveImage::convertRow(const unsigned char* rgb, uint32_t* out, const int& pixels) {
+void LiveImage::convertRow(const unsigned char* rgb, uint32_t* out, const int& pixels,
+                           const bool& blueFirst) {
 #if defined(__x86_64__) || defined(__i386__)
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
     if (ssse3) {
-        convertSsse3(rgb, out, pixels);
+        convertSsse3(rgb, out, pixels, blueFirst);
         return;
     }
 #endif
-    convertPlain(rgb, out, pixels);
+    convertPlain(rgb, out, pixels, blueFirst ? 2 : 0, blueFirst ? 0 : 2);
 }
 
 namespace {
@@ -96,8 +100,8 @@ cairo_t* contextOf(wxDC& dc) {
 
 } // namespace
 
-void LiveImage::convertPart(const unsigned char* image, const int& pixelBytes, const int& width,
-                            const wxRect& area, unsigned char* out, const int& outStride) {
+void LiveImage::convertPart(const unsigned char* image, const int& pixelBytes, const bool& blueFirst,
+                            const int& width, const wxRect& area, unsigned char* out, const int& outStride) {
     const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(pixelBytes);
     const unsigned char* source =
         image + static_cast<size_t>(area.y) * rowBytes + static_cast<size_t>(area.x) * pixelBytes;
@@ -106,12 +110,12 @@ void LiveImage::convertPart(const unsigned char* image, const int& pixelBytes, c
         if (pixelBytes == 1)
             convertGreyRow(source, pixels, area.width);
         else
-            convertRow(source, pixels, area.width);
+            convertRow(source, pixels, area.width, blueFirst);
     }
 }
 
-void LiveImage::update(wxDC& dc, const unsigned char* image, const int& pixelBytes, const int& width,
-                       const wxRect& area) {
+void LiveImage::update(wxDC& dc, const unsigned char* image, const int& pixelBytes, const bool& blueFirst,
+                       const int& width, const wxRect& area) {
     if (area.IsEmpty()) {
         clear();
         return;
@@ -131,7 +135,7 @@ void LiveImage::update(wxDC& dc, const unsigned char* image, const int& pixelByt
     }
     part = area;
     cairo_surface_flush(surface);
-    convertPart(image, pixelBytes, width, area, cairo_image_surface_get_data(surface),
+    convertPart(image, pixelBytes, blueFirst, width, area, cairo_image_surface_get_data(surface),
                 cairo_image_surface_get_stride(surface));
     cairo_surface_mark_dirty(surface);
 }

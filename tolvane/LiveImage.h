@@ -21,21 +21,23 @@ public:
     LiveImage& operator=(const LiveImage&) = delete;
 
     // Takes the rectangle `part` of an image `width` pixels wide, of pixelBytes bytes a pixel (3:
-    // R, G, B; 1: grey), into a surface made for the window dc paints on (shared with the X server
-    // where it can be, so painting copies nothing). The surface is kept while the part's size stays.
-    void update(wxDC& dc, const unsigned char* image, const int& pixelBytes, const int& width,
-                const wxRect& part);
+    // R, G, B, or B, G, R where blueFirst; 1: grey), into a surface made for the window dc paints on (shared
+    // with the X server where it can be, so painting copies nothing). The surface is kept while the part's
+    // size stays.
+    void update(wxDC& dc, const unsigned char* image, const int& pixelBytes, const bool& blueFirst,
+                const int& width, const wxRect& part);
     // Paints it at its place in logical coordinates of a prepared device context.
     void draw(wxDC& dc) const;
     bool isOk() const { return surface != nullptr; }
     void clear();
     wxRect getPart() const { return part; }
 
-    // One row of RGB bytes as 32-bit native-endian 0x00RRGGBB pixels.
-    static void convertRow(const unsigned char* rgb, uint32_t* out, const int& pixels);
+    // One row of RGB bytes (BGR where blueFirst) as 32-bit native-endian 0x00RRGGBB pixels.
+    static void convertRow(const unsigned char* rgb, uint32_t* out, const int& pixels,
+                           const bool& blueFirst = false);
     // The rectangle `part` of such an image as rows of those pixels, outStride bytes apart.
-    static void convertPart(const unsigned char* image, const int& pixelBytes, const int& width,
-                            const wxRect& part, unsigned char* out, const int& outStride);
+    static void convertPart(const unsigned char* image, const int& pixelBytes, const bool& blueFirst,
+                            const int& width, const wxRect& part, unsigned char* out, const int& outStride);
 
 private:
     _cairo_surface* surface = nullptr;

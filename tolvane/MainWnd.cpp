@@ -412,9 +412,9 @@ void MainWnd::onTimer(wxTimerEvent&) {
         wxClientDC dc(liveView);
         // A minimised or hidden window shows nothing: it takes no image.
         const bool shown = !IsIconized() && liveView->IsShownOnScreen();
-        if (shown && camera->readLatestImage([&](const unsigned char* image) {
+        if (shown && camera->readLatestImage([&](const unsigned char* image, bool blueFirst) {
                 if (!visible.IsEmpty())
-                    liveImage.update(dc, image, pixelBytes, maxWidth, visible);
+                    liveImage.update(dc, image, pixelBytes, blueFirst, maxWidth, visible);
             })) {
             liveArea = wxSize(width, height);
             sensorSize = wxSize(maxWidth, maxHeight);

@@ -107,10 +107,32 @@ __attribute__((target("ssse3"))) void swapRedBlueSsse3(const unsigned char* in, 
     }
     swapRedBluePlain(in + 3 * i, out + 3 * i, pixels - i);
 }
+
+// Twenty-one pixels a step, one byte permutation of 64 bytes: as fast as a plain copy, so that the
+// film's copy made in the film's order keeps the image lock no longer than the copy alone would.
+__attribute__((target("avx512bw,avx512vbmi"))) void swapRedBlueVbmi(const unsigned char* in,
+                                                                    unsigned char* out, size_t pixels) {
+    alignas(64) unsigned char indexes[64];
+    for (int k = 0; k < 63; ++k)
+        indexes[k] = static_cast<unsigned char>(k / 3 * 3 + 2 - k % 3);
+    indexes[63] = 63;
+    const __m512i order = _mm512_load_si512(indexes);
+    size_t i = 0;
+    // The zeroing form: the plain one leaves GCC 12 warning of its own undefined start value.
+    for (; i + 22 <= pixels; i += 21)
+        _mm512_storeu_si512(
+            out + 3 * i, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, _mm512_loadu_si512(in + 3 * i)));
+    swapRedBluePlain(in + 3 * i, out + 3 * i, pixels - i);
+}
 #endif
 
 void swapRedBlue(const unsigned char* in, unsigned char* out, size_t pixels) {
 #if defined(__x86_64__) || defined(__i386__)
+    static const bool vbmi = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    if (vbmi) {
+        swapRedBlueVbmi(in, out, pixels);
+        return;
+    }
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
     if (ssse3) {
         swapRedBlueSsse3(in, out, pixels);
@@ -392,12 +414,18 @@ void Camera::exit() {
 unsigned char* Camera::getActiveImage() {
     const size_t pixels = static_cast<size_t>(getMaxWidth()) * static_cast<size_t>(getMaxHeight());
     unsigned char* result = nullptr;
-    readLatestImage([&](const unsigned char* image) {
+    readLatestImage([&](const unsigned char* image, bool blueFirst) {
         if (!color) {
             result = static_cast<unsigned char*>(std::malloc(pixels * 3));
             if (result)
                 expandGrey(image, result, pixels);
-        } else if (!recorder.joinable() || (sharedImage && image == sharedImage->data())) {
+        } else if (blueFirst) {
+            // The film's copy, in the film's order: a grab or a save is rare enough to pay for
+            // the swap back, the film's every frame is not.
+            shownImage.resize(pixels * 3);
+            swapRedBlue(image, shownImage.data(), pixels);
+            result = shownImage.data();
+        } else if (!recorder.joinable()) {
             result = const_cast<unsigned char*>(image);
         } else {
             // The camera's memory, which the film's thread may have written anew at any moment
@@ -410,7 +438,7 @@ unsigned char* Camera::getActiveImage() {
     return result;
 }
 
-bool Camera::readLatestImage(const std::function<void(const unsigned char* image)>& read) {
+bool Camera::readLatestImage(const std::function<void(const unsigned char* image, bool blueFirst)>& read) {
     if (handle == 0)
         return false;
     if (!recorder.joinable()) {
@@ -420,7 +448,7 @@ bool Camera::readLatestImage(const std::function<void(const unsigned char* image
         zk_fn70(handle, &number, &buffer, &latest);
         if (!latest)
             return false;
-        read(reinterpret_cast<const unsigned char*>(latest));
+        read(reinterpret_cast<const unsigned char*>(latest), false);
         return true;
     }
     // While a film is recorded, its thread may have the next image written into the memory at any
@@ -435,7 +463,7 @@ bool Camera::readLatestImage(const std::function<void(const unsigned char* image
     // The recording thread writes no copy the GUI thread holds: sharedImage stays as it is until
     // the next call.
     const auto readShared = [&] {
-        read(sharedImage->data());
+        read(sharedImage->data(), color);
         return true;
     };
     int64_t filmNumber = -1;
@@ -456,7 +484,7 @@ bool Camera::readLatestImage(const std::function<void(const unsigned char* image
         char* latest = nullptr;
         const int waited = zk_WaitForImage(handle, filmNumber, 0, &number, &latest);
         if (waited == 0 && latest) {
-            read(reinterpret_cast<const unsigned char*>(latest));
+            read(reinterpret_cast<const unsigned char*>(latest), false);
             return true;
         }
         if (waited != ZK_TIMED_OUT)
@@ -790,6 +818,7 @@ void Camera::joinRecorder() {
     imageCopies.clear();
     filmImage.reset();
     sharedImage.reset();
+    filmFrameImage.reset();
 }
 
 void Camera::stopRecording() {
@@ -963,7 +992,10 @@ bool Camera::copyImage(int64_t number, const char* memory) {
         }
     }
     copy->resize(bytes);
-    std::memcpy(copy->data(), memory, bytes);
+    if (color)
+        swapRedBlue(reinterpret_cast<const unsigned char*>(memory), copy->data(), bytes / 3);
+    else
+        std::memcpy(copy->data(), memory, bytes);
     std::lock_guard<std::mutex> lock(copiesMutex);
     filmImage = copy;
     filmImageNumber = number;
@@ -983,19 +1015,25 @@ bool Camera::takeLatestImage() {
 void Camera::makeFilmFrame() {
     const int maxWidth = getMaxWidth(), maxHeight = getMaxHeight();
     const size_t stride = static_cast<size_t>(maxWidth) * 3;
-    filmFrame.resize(stride * static_cast<size_t>(maxHeight));
     // The camera writes only its area of interest: shrunk during the film, what lies outside it
     // still holds earlier images. The film shows there what the live view shows.
     const int width = std::clamp(filmImageWidth, 0, filmWidth);
     const int height = std::clamp(filmImageHeight, 0, filmHeight);
+    filmFrameMade = true;
     // The film's newest copy: only this thread replaces it, and it writes into none that is held.
+    if (color && width == filmWidth && height == filmHeight) {
+        filmFrameImage = filmImage;
+        return;
+    }
+    filmFrameImage.reset();
+    filmFrame.resize(stride * static_cast<size_t>(maxHeight));
     const unsigned char* source = filmImage->data();
     // The writer reads the film's area alone: that is all that is made, B, G, R.
     for (int row = 0; row < filmHeight; ++row) {
         unsigned char* out = filmFrame.data() + static_cast<size_t>(row) * stride;
         const int inside = row < height ? width : 0;
         if (color)
-            swapRedBlue(source + static_cast<size_t>(row) * stride, out, static_cast<size_t>(inside));
+            std::memcpy(out, source + static_cast<size_t>(row) * stride, static_cast<size_t>(inside) * 3);
         else
             expandGrey(source + static_cast<size_t>(row) * maxWidth, out, static_cast<size_t>(inside));
         out += static_cast<size_t>(inside) * 3;
@@ -1005,7 +1043,6 @@ void Camera::makeFilmFrame() {
             out[2] = outsideArea[0];
         }
     }
-    filmFrameMade = true;
 }
 
 bool Camera::recordFrame(Awaited awaited) {
@@ -1024,7 +1061,8 @@ bool Camera::recordFrame(Awaited awaited) {
             return true;
         makeFilmFrame();
     }
-    const int added = zkavi_AddFrame(filmId, reinterpret_cast<const char*>(filmFrame.data()));
+    const unsigned char* frame = filmFrameImage ? filmFrameImage->data() : filmFrame.data();
+    const int added = zkavi_AddFrame(filmId, reinterpret_cast<const char*>(frame));
     if (added != 0 && added != ZKAVI_NOTICE)
         cameraError("zkavi_AddFrame", added);
     if (framesDue > 0) {

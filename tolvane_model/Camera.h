@@ -54,19 +54,20 @@ public:
     void exit();
 
     // Colour: the library's buffer (maxWidth x maxHeight x 3, R, G, B), not to be freed; while a
-    // film is recorded, a copy of it the camera keeps until the next call (the film's own copy
-    // where the film takes each image, or took it less than a camera period ago).
+    // film is recorded, a copy of it the camera keeps until the next call (made from the film's
+    // own copy where the film takes each image, or took it less than a camera period ago).
     // Monochrome: a new grey RGB buffer of the same size, allocated with malloc; the caller frees
     // it with free() (or hands it to wxImage, which does). Null when no camera is open or no image
     // is available.
     unsigned char* getActiveImage();
     // Hands the latest image, as the camera wrote it, to `read` and returns true: rows of
-    // maxWidth pixels, R, G, B for a colour camera, one grey byte for a monochrome one. It stays
+    // maxWidth pixels, R, G, B for a colour camera, one grey byte for a monochrome one; B, G, R
+    // where `blueFirst` is true (a colour film's copy, kept in the film's order). It stays
     // as it is while `read` runs (a film's thread waits meanwhile), so `read` takes what it needs
     // of it and nothing more. False, without a call, when no camera is open or no image is
     // available. What shows part of the image needs no copy of the whole (a large sensor's RGB
     // copy is several times its own size).
-    bool readLatestImage(const std::function<void(const unsigned char* image)>& read);
+    bool readLatestImage(const std::function<void(const unsigned char* image, bool blueFirst)>& read);
     uint32_t getCamHandle() const;
     PBN::Strings::ostring getName() const;
     PBN::Strings::ostring getSensor() const;
@@ -169,14 +170,16 @@ private:
     // One frame's work: the size check, one frame, the count-down. False when the film ends
     // (its size or length reached, or a failure, thrown).
     bool recordFrame(Awaited awaited);
-    // Copies the image in the camera's memory, as it is, into a copy the live view may share,
-    // which becomes filmImage, and reads the area of interest it was made with. Under imageMutex.
+    // Copies the image in the camera's memory into a copy the live view may share, which becomes
+    // filmImage, and reads the area of interest it was made with. Under imageMutex. Colour is
+    // copied as B, G, R, the film's order, in the same pass: the film's frame needs no other.
     // False when the camera cannot tell its area (it is gone).
     bool copyImage(int64_t number, const char* memory);
     // copyImage of the camera's latest image; false without one.
     bool takeLatestImage();
     // The film frame of filmImage: B, G, R rows of maxWidth pixels, the film's area of it,
-    // outsideArea where the camera's area of interest does not reach.
+    // outsideArea where the camera's area of interest does not reach. A colour copy that covers
+    // the film's area is the frame itself.
     void makeFilmFrame();
     // Runs `change` under recordMutex, between two frames: the recording thread lets it in.
     void controlRecorder(const std::function<void()>& change);
@@ -216,7 +219,7 @@ private:
     unsigned filmSerial;                             // tells the end of one film from a later one's
     std::chrono::steady_clock::time_point nextFrame; // the time of the next frame
     std::vector<unsigned char> filmFrame;            // the recording thread's own
-    bool filmFrameMade;                              // filmFrame holds a frame of this film
+    bool filmFrameMade;                              // the film has a frame to repeat
     // Held while the library's image memory is read: a read of the latest image may write a new
     // one into it.
     std::mutex imageMutex;
@@ -224,14 +227,15 @@ private:
     std::mutex copiesMutex;
     using ImageCopy = std::shared_ptr<std::vector<unsigned char>>;
     // The recording thread's copies of the camera's images, as the camera gives them. It writes
-    // only into one that nothing else holds: the newest (filmImage) and the one last handed to
-    // the GUI thread (sharedImage) are left alone.
+    // only into one that nothing else holds: the newest (filmImage), the one last handed to the
+    // GUI thread (sharedImage) and the film's frame are left alone.
     std::vector<ImageCopy> imageCopies;
     ImageCopy filmImage;
     int64_t filmImageNumber; // the camera's number of filmImage's image, -1 without one
     std::chrono::steady_clock::time_point filmImageTaken;
     int filmImageWidth, filmImageHeight; // the camera's area of interest when filmImage was made
     ImageCopy sharedImage;
+    ImageCopy filmFrameImage;              // filmImage, when it is the film's frame as it is (else filmFrame)
     std::vector<unsigned char> shownImage; // the GUI thread's copy of an image newer than the film's
 
     std::vector<CameraListener*> listeners;

@@ -16,11 +16,13 @@
 #include "tolvane/Tolvane_App.h"
 #include "tolvane_model/Camera.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <gdk/gdkx.h>
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <memory>
+#include <utility>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
@@ -247,17 +249,23 @@ TEST_F(ViewerTest, LiveViewShowsTheMovingPatternWithYellowAroundASmallArea) {
 }
 
 // Scrolled to the right (and down), the view shows the pixels under it, not the frame's top left
-// again: a colour camera, and a monochrome one whose grey the view converts itself.
+// again: a colour camera, the same while a film shares its copy (kept in the film's order) with
+// the view and the grab, and a monochrome one whose grey the view converts itself.
 TEST_F(ViewerTest, AViewScrolledRightShowsTheRightPartOfTheFrame) {
-    for (const bool color : {true, false}) {
-        SCOPED_TRACE(color ? "colour" : "monochrome");
+    for (const int row : {0, 1, 2}) {
+        const bool color = row < 2, film = row == 1;
+        SCOPED_TRACE(film ? "colour, film" : color ? "colour" : "monochrome");
         if (!color) {
             command(MainWnd::ID_LIVE);
             ASSERT_EQ(zksim_UseDescription("[camera]\nserial = 4103900099\nsensor = ZK5240-M\nwidth = 1280\n"
                                            "height = 1024\n"),
                       0);
         }
-        startLive();
+        if (film)
+            Camera::getInstance()->startRecording(nullptr, (dir + "/scrolled.avi").c_str(), -1.0, -1.0, -1.0,
+                                                  25);
+        else
+            startLive();
         main->Maximize(false);
         main->SetSize(800, 600);
         pump(200);
@@ -289,6 +297,8 @@ TEST_F(ViewerTest, AViewScrolledRightShowsTheRightPartOfTheFrame) {
             }
         if (!camera->isColor())
             std::free(const_cast<unsigned char*>(frame));
+        if (film)
+            camera->stopRecording();
         ASSERT_GT(compared, 300);
         EXPECT_GT(same, compared * 9 / 10)
             << same << " of " << compared << " at " << offset.x << ", " << offset.y;
@@ -486,23 +496,28 @@ TEST_F(ViewerTest, LiveOffShowsTheStopText) {
     EXPECT_EQ(main->GetStatusBar()->GetStatusText(1), text(ids::Stop));
 }
 
-// The live view's conversion, fast path and tail alike, gives 0x00RRGGBB at every row width.
+// The live view's conversion, fast path and tail alike, gives 0x00RRGGBB at every row width, from
+// R, G, B and from a film's B, G, R.
 TEST(LiveImage, RowsBecomeNativePixelsAtEveryWidth) {
     std::vector<unsigned char> rgb(3 * 64);
     for (size_t i = 0; i < rgb.size(); ++i)
         rgb[i] = static_cast<unsigned char>(i * 7 + 3);
-    for (int width = 1; width <= 64; ++width) {
-        std::vector<uint32_t> out(static_cast<size_t>(width) + 1, 0xDEADBEEF);
-        LiveImage::convertRow(rgb.data(), out.data(), width);
-        for (int i = 0; i < width; ++i)
-            ASSERT_EQ(out[i], (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2])
-                << width << " " << i;
-        EXPECT_EQ(out[width], 0xDEADBEEF) << width; // nothing written past the row
-    }
+    for (const bool blueFirst : {false, true})
+        for (int width = 1; width <= 64; ++width) {
+            std::vector<uint32_t> out(static_cast<size_t>(width) + 1, 0xDEADBEEF);
+            LiveImage::convertRow(rgb.data(), out.data(), width, blueFirst);
+            const int red = blueFirst ? 2 : 0;
+            for (int i = 0; i < width; ++i)
+                ASSERT_EQ(out[i], (uint32_t{rgb[3 * i + red]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) |
+                                      rgb[3 * i + 2 - red])
+                    << blueFirst << " " << width << " " << i;
+            EXPECT_EQ(out[width], 0xDEADBEEF) << width; // nothing written past the row
+        }
 }
 
-// A part of the image, grey or colour, gives the very pixels the whole image converted gives there
-// (a grey pixel as three equal channels), at the offsets and sizes a scrolled view asks for.
+// A part of the image, grey, colour or a film's B, G, R, gives the very pixels the whole image
+// converted gives there (a grey pixel as three equal channels), at the offsets and sizes a
+// scrolled view asks for.
 TEST(LiveImage, APartGivesThePixelsOfTheWholeImage) {
     constexpr int width = 37, height = 11;
     std::vector<unsigned char> grey(static_cast<size_t>(width) * height), rgb(3 * grey.size());
@@ -510,7 +525,10 @@ TEST(LiveImage, APartGivesThePixelsOfTheWholeImage) {
         rgb[i] = static_cast<unsigned char>(i * 7 + 3);
     for (size_t i = 0; i < grey.size(); ++i)
         grey[i] = static_cast<unsigned char>(i * 13 + 5);
-    for (const int pixelBytes : {1, 3}) {
+    std::vector<unsigned char> bgr = rgb;
+    for (size_t i = 0; i < bgr.size(); i += 3)
+        std::swap(bgr[i], bgr[i + 2]);
+    for (const int pixelBytes : {1, 3, -3}) { // -3: B, G, R
         std::vector<unsigned char> whole = rgb;
         if (pixelBytes == 1)
             for (size_t i = 0; i < grey.size(); ++i)
@@ -523,7 +541,10 @@ TEST(LiveImage, APartGivesThePixelsOfTheWholeImage) {
                                    wxRect(5, 4, 32, 7), wxRect(36, 10, 1, 1)}) {
             const int stride = part.width + 3; // a surface's rows may be longer than the part
             std::vector<uint32_t> out(static_cast<size_t>(stride) * part.height, 0xDEADBEEF);
-            LiveImage::convertPart(pixelBytes == 1 ? grey.data() : rgb.data(), pixelBytes, width, part,
+            LiveImage::convertPart(pixelBytes == 1   ? grey.data()
+                                   : pixelBytes == 3 ? rgb.data()
+                                                     : bgr.data(),
+                                   std::abs(pixelBytes), pixelBytes < 0, width, part,
                                    reinterpret_cast<unsigned char*>(out.data()), stride * 4);
             for (int y = 0; y < part.height; ++y)
                 for (int x = 0; x < stride; ++x)
