@@ -3,6 +3,7 @@
 #include "camera_manager/core/records/StoreMessages.h"
 #include "camera_manager/res/StringIds.h"
 #include "platform/win/Registry.h"
+#include "platform/win/RegistryStore.h"
 #include "platform/win/ResourceStrings.h"
 #include "platform/win/WideText.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,6 +46,20 @@ bool portFree(uint32_t port) {
         ComDBReleasePort(db, port);
     ComDBClose(db);
     return free;
+}
+
+// The saves of the port store that the watch saw (each is made under a name of its own).
+int storeSaves(int watch) {
+    int saves = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t size; (size = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            saves += event->len && std::string_view(event->name).substr(0, 18) == "zeko_ports.txt.tmp";
+            at += sizeof(inotify_event) + event->len;
+        }
+    ::close(watch);
+    return saves;
 }
 
 void claim(uint32_t port) {
@@ -124,7 +140,12 @@ TEST_F(ComPortPanelTest, FirstInstallAddsTheBroadcastPortThenTheChosenOne) {
 
     panel.OnComPortSelChange(4);
     EXPECT_EQ(panel.controls().installText, text(ids::InstallComPort) + u" (COM5)");
+    // Each save is synced to the disk, which a busy disk makes slow, and the program cannot end
+    // meanwhile: the two devices are saved, not each of the numbers claimed below them.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(watch, win::RegistryStore::folder().c_str(), IN_CREATE), 0);
     panel.OnInstallComPort();
+    EXPECT_LE(storeSaves(watch), 5);
     ASSERT_EQ(ui_.messages.size(), 2u);
     EXPECT_EQ(ui_.messages[0].first,
               u"The broadcast COM port (COM255) was successfully installed on the computer system");

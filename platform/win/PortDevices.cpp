@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -165,7 +166,7 @@ bool readState(PortState& state, bool lockHeld) {
     return true;
 }
 
-bool writeState(const PortState& state) {
+std::string stateText(const PortState& state) {
     std::ostringstream text;
     text << "next\t" << state.nextInstance << "\n";
     for (uint32_t port : state.claimed) {
@@ -179,19 +180,23 @@ bool writeState(const PortState& state) {
     for (const win::PortDevice& device : state.devices)
         text << "device\t" << device.instance << "\t" << device.port << "\t" << win::toUtf8(device.hardwareId)
              << "\t" << win::toUtf8(device.friendlyName) << "\t" << device.devicePath << "\n";
+    return text.str();
+}
+
+bool writeText(const std::string& text) {
     FileReplacement failure;
-    if (FileReplacement::replace(storePath(), text.str(), {}, &failure))
+    if (FileReplacement::replace(storePath(), text, {}, &failure))
         return true;
     noteFailure({storePath(), win::PortStoreFailure::Cause::Error, failure.failedErrno()});
     return false;
 }
 
-// Runs change on the stored state under the store's lock; writes the state when change says it
-// changed something. The result is change's, or false when the store cannot be written. A store
-// that can be read is read also where it cannot be written (a read-only folder, another user's
-// lock file): what it holds is shown even when nothing can be changed.
-template <typename Change> bool changeState(Change change) {
-    std::lock_guard guard(processLock);
+bool writeState(const PortState& state) {
+    return writeText(stateText(state));
+}
+
+// The store's lock file, locked; -1 when it cannot be opened (errno says why).
+int lockStore() {
     std::string folder = win::RegistryStore::folder();
     ::mkdir(folder.c_str(), 0700);
     const std::string lockPath = folder + "/zeko_ports.lock";
@@ -202,6 +207,54 @@ template <typename Change> bool changeState(Change change) {
     if (lock >= 0)
         while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
         }
+    errno = lockError;
+    return lock;
+}
+
+void unlockStore(int lock) {
+    if (lock >= 0) {
+        ::flock(lock, LOCK_UN);
+        ::close(lock);
+    }
+}
+
+// The state that a PortStoreBatch of this thread holds, under the store's lock, and the text
+// last saved of it.
+struct Batch {
+    PortState state;
+    std::string saved;
+};
+thread_local Batch* batch = nullptr;
+
+bool saveBatch() {
+    std::string text = stateText(batch->state);
+    if (text == batch->saved)
+        return true;
+    if (!writeText(text))
+        return false;
+    batch->saved = std::move(text);
+    return true;
+}
+
+// Runs change on the stored state under the store's lock; writes the state when change says it
+// changed something. The result is change's, or false when the store cannot be written. A store
+// that can be read is read also where it cannot be written (a read-only folder, another user's
+// lock file): what it holds is shown even when nothing can be changed.
+// Within a batch the change is saved at once.
+template <typename Change> bool changeState(Change change) {
+    if (batch) {
+        bool changed = false;
+        PortState before = batch->state;
+        bool result = change(batch->state, changed);
+        if (changed && !saveBatch()) {
+            batch->state = std::move(before);
+            result = false;
+        }
+        return result;
+    }
+    std::lock_guard guard(processLock);
+    int lock = lockStore();
+    const int lockError = errno;
     // Without a lock file the store is read all the same: it is only ever replaced whole. With
     // neither, there is no database.
     if (lock < 0 && ::access(storePath().c_str(), F_OK) != 0)
@@ -234,11 +287,14 @@ template <typename Change> bool changeState(Change change) {
         std::lock_guard failures(failureLock);
         lastFailure.reset();
     }
-    if (lock >= 0) {
-        ::flock(lock, LOCK_UN);
-        ::close(lock);
-    }
+    unlockStore(lock);
     return result;
+}
+
+// A change of the database's claims alone: within a batch it is saved with the batch's next save.
+template <typename Change> bool changeClaims(Change change) {
+    bool changed = false;
+    return batch ? change(batch->state, changed) : changeState(change);
 }
 
 bool validPort(DWORD port) {
@@ -263,7 +319,7 @@ LONG ComDBClaimNextFreePort(HCOMDB database, DWORD* port) {
     if (database == HCOMDB_INVALID_HANDLE_VALUE || !database || !port)
         return ERROR_INVALID_PARAMETER;
     DWORD claimed = 0;
-    bool ok = changeState([&](PortState& state, bool& changed) {
+    bool ok = changeClaims([&](PortState& state, bool& changed) {
         for (DWORD n = 1; n <= COMDB_MAX_PORTS; ++n)
             if (!state.claimed.count(n)) {
                 state.claimed.insert(n);
@@ -284,7 +340,7 @@ LONG ComDBClaimPort(HCOMDB database, DWORD port, BOOL forced, BOOL* forcedOut) {
     if (database == HCOMDB_INVALID_HANDLE_VALUE || !database || !validPort(port))
         return ERROR_INVALID_PARAMETER;
     bool wasUsed = false;
-    bool ok = changeState([&](PortState& state, bool& changed) {
+    bool ok = changeClaims([&](PortState& state, bool& changed) {
         wasUsed = state.claimed.count(port) != 0;
         if (wasUsed)
             return forced != FALSE;
@@ -301,7 +357,7 @@ LONG ComDBClaimPort(HCOMDB database, DWORD port, BOOL forced, BOOL* forcedOut) {
 LONG ComDBReleasePort(HCOMDB database, DWORD port) {
     if (database == HCOMDB_INVALID_HANDLE_VALUE || !database || !validPort(port))
         return ERROR_INVALID_PARAMETER;
-    bool ok = changeState([&](PortState& state, bool& changed) {
+    bool ok = changeClaims([&](PortState& state, bool& changed) {
         changed = state.claimed.erase(port) != 0;
         state.owners.erase(port);
         return true;
@@ -417,12 +473,42 @@ void checkPortStore() {
 }
 
 std::optional<std::set<uint32_t>> claimedPorts() {
+    if (batch)
+        return batch->state.claimed;
     // Read without the lock: the store is only ever replaced whole.
     std::lock_guard guard(processLock);
     PortState state;
     if (!readState(state, false))
         return std::nullopt;
     return state.claimed;
+}
+
+PortStoreBatch::PortStoreBatch() {
+    if (batch)
+        return; // the outer one saves
+    processLock.lock();
+    lock_ = lockStore();
+    auto held = std::make_unique<Batch>();
+    // Without the lock, or where the store cannot be read, each call goes its own way (and fails
+    // as it does).
+    if (lock_ >= 0 && readState(held->state, true)) {
+        held->saved = stateText(held->state);
+        batch = held.release();
+        return;
+    }
+    unlockStore(lock_);
+    lock_ = -1;
+    processLock.unlock();
+}
+
+PortStoreBatch::~PortStoreBatch() {
+    if (lock_ < 0)
+        return;
+    saveBatch();
+    delete batch;
+    batch = nullptr;
+    unlockStore(lock_);
+    processLock.unlock();
 }
 
 std::optional<PortStoreFailure> takePortStoreFailure() {

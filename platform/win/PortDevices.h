@@ -72,6 +72,23 @@ void checkPortStore();
 // written is read all the same); nullopt when the store cannot be read.
 std::optional<std::set<uint32_t>> claimedPorts();
 
+// While one lives, this thread's calls act on one reading of the store, under its lock (the
+// process's other threads and other programs wait for it): the database's claims and releases are
+// saved with the next device change or when it ends, not each on its own. Every save is synced to
+// the disk, which a busy disk makes slow, and a scan of the database makes 512 claims and
+// releases. Nothing done while it lives may wait for another program or thread that reads the
+// store. One made while another lives on the thread does nothing.
+class PortStoreBatch {
+public:
+    PortStoreBatch();
+    ~PortStoreBatch();
+    PortStoreBatch(const PortStoreBatch&) = delete;
+    PortStoreBatch& operator=(const PortStoreBatch&) = delete;
+
+private:
+    int lock_ = -1; // the store's lock file while this one holds it
+};
+
 // Why the last change since the previous call could not be saved; nullopt when none failed.
 struct PortStoreFailure {
     enum class Cause { Error, Folder, NotAFile };

@@ -150,6 +150,8 @@ std::u16string ComPortPanel::buttonText(unsigned stringId, uint32_t port) const 
 }
 
 LONG ComPortPanel::ScanComPortDatabase(HCOMDB database) {
+    // 512 claims and releases, saved once (if at all): each save waits for the disk.
+    const win::PortStoreBatch batch;
     flags_.fill(Used);
     LONG result = ERROR_SUCCESS;
     for (;;) {
@@ -343,6 +345,10 @@ void ComPortPanel::OnInstallComPort() {
 void ComPortPanel::installComPort() {
     const uint32_t wanted = selectedPort_;
     HCOMDB database = HCOMDB_INVALID_HANDLE_VALUE;
+    // The numbers claimed below the wanted one (up to 254 of them) are saved with the device,
+    // not each on its own: else the install keeps the program from its ends for as long as a
+    // busy disk takes to sync the store a thousand times.
+    std::optional<win::PortStoreBatch> batch(std::in_place);
     if (ComDBOpen(&database) == ERROR_SUCCESS && database != HCOMDB_INVALID_HANDLE_VALUE) {
         // Another program may have changed the database since the list was filled.
         ScanComPortDatabase(database);
@@ -368,6 +374,7 @@ void ComPortPanel::installComPort() {
         }
         ComDBClose(database);
     }
+    batch.reset(); // before any message is shown
     FillComPortCombo();
     if (!controls_.comboItems.empty() && wanted >= 1 && wanted <= 256)
         controls_.comboSelection = static_cast<int>(wanted) - 1;
