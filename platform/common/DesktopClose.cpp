@@ -5,6 +5,7 @@
 #include <exception>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <initializer_list>
 #include <map>
 #include <unistd.h>
 #include <wx/app.h>
@@ -133,6 +134,13 @@ void onDisplayLostExit(Display*, void*) {
 // its destruction, with no bound yet (0), and the filter sets the bound, or takes the window out
 // when it was not the program's window destroyed by another client (GDK destroyed it itself).
 std::map<XID, unsigned long> gone;
+// What the program made on a window that was gone before it knew (cairo's pixmap for a paint,
+// then a picture or a graphics context on that pixmap) was never made: the first failed request
+// names the window, those after it name the new resource. Each such resource, with the window
+// whose failed request came last before it: its errors are dropped under that window's bound.
+std::map<XID, XID> madeOnGone;
+XID lastFailedWindow = 0;
+unsigned long lastFailedSerial = 0;
 // The RENDER extension's first error: the server frees a destroyed window's pictures with it,
 // and cairo's requests on them (their free included) fail. A picture does not say its window.
 int renderErrors = -1;
@@ -140,7 +148,9 @@ constexpr int renderBadPicture = 1;
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 WireToEvent convertDestroyNotify = nullptr;
 using WireToError = Bool (*)(Display*, XErrorEvent*, xError*);
-WireToError convertBadWindow = nullptr, convertBadDrawable = nullptr, convertBadPicture = nullptr;
+// Each error code the program's requests on a gone window (or on what it made on one) fail
+// with, and what was there to convert it before.
+std::map<int, WireToError> convertBefore;
 
 bool sentBefore(unsigned long serial, unsigned long bound) {
     return bound == 0 || serial < bound;
@@ -153,26 +163,44 @@ Bool onDestroyNotifyRead(Display* connection, XEvent* event, xEvent* wire) {
     return kept;
 }
 
-Bool dropWhenGone(Display* connection, XErrorEvent* error, xError* wire, WireToError convert) {
-    const auto window = gone.find(error->resourceid);
-    if (window != gone.end() && sentBefore(error->serial, window->second))
-        return False;
-    return convert ? convert(connection, error, wire) : True;
+// Whether the failed request was sent to a gone window before the program knew, or to what it
+// made on one since.
+bool failedOnGone(const XErrorEvent& error) {
+    const auto window = gone.find(error.resourceid);
+    if (window != gone.end()) {
+        if (!sentBefore(error.serial, window->second))
+            return false;
+        lastFailedWindow = window->first;
+        lastFailedSerial = error.serial;
+        return true;
+    }
+    const auto made = madeOnGone.find(error.resourceid);
+    if (made != madeOnGone.end()) {
+        const auto from = gone.find(made->second);
+        return from != gone.end() && sentBefore(error.serial, from->second);
+    }
+    const auto last = gone.find(lastFailedWindow);
+    if (last == gone.end() || error.serial <= lastFailedSerial || !sentBefore(error.serial, last->second))
+        return false;
+    madeOnGone.emplace(error.resourceid, lastFailedWindow);
+    return true;
 }
 
-Bool onBadWindowRead(Display* connection, XErrorEvent* error, xError* wire) {
-    return dropWhenGone(connection, error, wire, convertBadWindow);
-}
-
-Bool onBadDrawableRead(Display* connection, XErrorEvent* error, xError* wire) {
-    return dropWhenGone(connection, error, wire, convertBadDrawable);
-}
-
-Bool onBadPictureRead(Display* connection, XErrorEvent* error, xError* wire) {
+// A picture of a gone window was freed with it, whenever it was made, and does not say its
+// window: every failed request on a picture sent before the program knew is dropped.
+bool pictureSentBeforeKnown(const XErrorEvent& error) {
     for (const auto& window : gone)
-        if (sentBefore(error->serial, window.second))
-            return False;
-    return convertBadPicture ? convertBadPicture(connection, error, wire) : True;
+        if (sentBefore(error.serial, window.second))
+            return true;
+    return false;
+}
+
+Bool onErrorRead(Display* connection, XErrorEvent* error, xError* wire) {
+    const bool picture = renderErrors >= 0 && error->error_code == renderErrors + renderBadPicture;
+    if (failedOnGone(*error) || (picture && pictureSentBeforeKnown(*error)))
+        return False;
+    const WireToError convert = convertBefore[error->error_code];
+    return convert ? convert(connection, error, wire) : True;
 }
 
 void watchDisplay() {
@@ -183,11 +211,12 @@ void watchDisplay() {
     XSetIOErrorHandler(onDisplayLost);
     XSetIOErrorExitHandler(connection, onDisplayLostExit, nullptr);
     convertDestroyNotify = XESetWireToEvent(connection, DestroyNotify, onDestroyNotifyRead);
-    convertBadWindow = XESetWireToError(connection, BadWindow, onBadWindowRead);
-    convertBadDrawable = XESetWireToError(connection, BadDrawable, onBadDrawableRead);
+    for (const int code : {BadWindow, BadPixmap, BadDrawable, BadGC})
+        convertBefore[code] = XESetWireToError(connection, code, onErrorRead);
     int request = 0, event = 0;
     if (XQueryExtension(connection, "RENDER", &request, &event, &renderErrors))
-        convertBadPicture = XESetWireToError(connection, renderErrors + renderBadPicture, onBadPictureRead);
+        convertBefore[renderErrors + renderBadPicture] =
+            XESetWireToError(connection, renderErrors + renderBadPicture, onErrorRead);
 }
 
 // The window and the native windows inside it, which went with it.
@@ -290,8 +319,10 @@ GdkFilterReturn onXEvent(GdkXEvent* native, GdkEvent*, gpointer) {
     // program's): its window's errors are the program's to see.
     if (event->type == DestroyNotify) {
         const auto entry = gone.find(xid);
-        if (entry != gone.end() && entry->second == 0)
+        if (entry != gone.end() && entry->second == 0) {
             gone.erase(entry);
+            std::erase_if(madeOnGone, [xid](const auto& made) { return made.second == xid; });
+        }
     }
     return GDK_FILTER_CONTINUE;
 }

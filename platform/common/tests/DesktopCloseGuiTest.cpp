@@ -57,10 +57,19 @@ guint after(unsigned ms, std::function<void()> what) {
 using zeko::test::DisplayChild;
 
 // What a child's program does once it is shown, from ZEKO_CHILD_ACTION: "destroy" destroys the
-// window from another X client; otherwise the parent kills the display server.
-bool destroysItself() {
+// window from another X client, "destroy, paint" then paints it at once; otherwise the parent
+// kills the display server.
+std::string childAction() {
     const char* action = std::getenv("ZEKO_CHILD_ACTION");
-    return action && std::string(action) == "destroy";
+    return action ? action : "";
+}
+
+bool destroysItself() {
+    return childAction().starts_with("destroy");
+}
+
+bool paintsAtOnce() {
+    return childAction() == "destroy, paint";
 }
 
 // Runs a child's main dialog until the program leaves, or 20 s have passed ("hung").
@@ -292,8 +301,16 @@ TEST(DesktopCloseChild, DISABLED_MainDialog) {
         if (event.IsShown())
             after(200, [&] {
                 DisplayChild::note("shown");
-                if (destroysItself())
+                if (destroysItself()) {
                     destroyFromOutside(main);
+                    // A paint before the program reads of it: cairo's pixmap made on the window
+                    // fails, then the picture made on that pixmap.
+                    if (paintsAtOnce()) {
+                        main.Refresh();
+                        main.Update();
+                        XSync(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), False);
+                    }
+                }
             });
         event.Skip();
     });
@@ -472,7 +489,8 @@ TEST(DesktopCloseChild, DISABLED_RequestOnAWindowNeverOurs) {
 TEST(DesktopCloseTest, TheProgramSavesAndLeavesWhenItsDisplayOrTopWindowGoes) {
     struct Row {
         const char* child;
-        // "destroy": the top window destroyed from outside; "kill": the display server killed;
+        // "destroy": the top window destroyed from outside ("destroy, paint": and painted before
+        // the program reads of it); "kill": the display server killed;
         // else what ZEKO_CHILD_DIALOG says (a dialog destroyed from outside, the display kept)
         const char* action;
         const char* happened;
@@ -485,6 +503,7 @@ TEST(DesktopCloseTest, TheProgramSavesAndLeavesWhenItsDisplayOrTopWindowGoes) {
          "exit 0"},
         {"MainDialog", "kill", "shown\nsaved\n", "exit 0"},
         {"MainDialog", "destroy", "shown\nsaved\n", "exit 0"},
+        {"MainDialog", "destroy, paint", "shown\nsaved\n", "exit 0"},
         {"DrawingFrame", "kill", "shown\nsaved\n", "exit 0"},
         {"DrawingFrame", "destroy", "shown\nsaved\n", "exit 0"},
         {"MessageBoxAboveADialog", "kill", "pointer on the button\nshown\nsaved\n", "exit 0"},
@@ -502,8 +521,8 @@ TEST(DesktopCloseTest, TheProgramSavesAndLeavesWhenItsDisplayOrTopWindowGoes) {
             options.test = std::string("DesktopCloseChild.DISABLED_") + row.child;
             options.managed = managed;
             options.killDisplay = action == "kill";
-            if (action == "destroy")
-                options.env.push_back("ZEKO_CHILD_ACTION=destroy");
+            if (action.starts_with("destroy"))
+                options.env.push_back("ZEKO_CHILD_ACTION=" + action);
             else if (action != "kill")
                 options.env.push_back("ZEKO_CHILD_DIALOG=" + action);
             const DisplayChild end = DisplayChild::run(options);
