@@ -339,6 +339,9 @@ TEST(AccessibilityGuiTest, EveryFieldOfTheSubDialogsIsReadWithItsOwnLabel) {
         wxTimer reading;
         reading.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             expectFocusNamed();
+            // Its service is read as its row.
+            const std::string rows = ReadAccessible("rows");
+            EXPECT_EQ(LinesWith(rows, "tree|tree item|Gigabit Ethernet Zeko|").size(), 1u) << rows;
             network.EndModal(wxID_OK);
         });
         reading.StartOnce(800);

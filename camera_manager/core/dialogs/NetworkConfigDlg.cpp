@@ -6,6 +6,7 @@
 #include "camera_manager/core/records/CameraInterfaceLibrary.h"
 #include "camera_manager/core/rules/NetworkServiceRules.h"
 #include "camera_manager/res/StringIds.h"
+#include "platform/common/AccessibleControls.h"
 #include "platform/common/AccessibleText.h"
 #include "platform/win/AdapterTcpip.h"
 #include "platform/win/Adapters.h"
@@ -230,8 +231,9 @@ void NetworkConfigDlg::BuildControls() {
     SetAccessibleLabel(ipLabel, ipCtrl);
     SetAccessibleLabel(maskLabel, maskCtrl);
     SetAccessibleLabel(filterLabel, filterCombo);
-    // The tree has the focus as the dialog opens: a reader announces it by this name.
-    SetAccessibleName(tree, ResourceText(ids::NetworkAdapters));
+    // The tree has the focus as the dialog opens: a reader announces it by this name, then reads
+    // its service and adapters as rows.
+    ExposeAccessibleRows(tree, ResourceText(ids::NetworkAdapters));
 
     dhcpText = new wxStaticText(this, 1190, ResourceText(ids::CaptionDhcpEnabled));
     top->Add(dhcpText, 0, wxALL, 8);
