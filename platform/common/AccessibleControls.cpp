@@ -13,10 +13,13 @@
 
 namespace {
 
-// The window of a generic list that paints the rows and takes the focus.
+// The window of a generic list that paints the rows and takes the focus. Its class has no
+// class information of its own (its name reads "wxWindow") and is declared only: it is found
+// among the list's children by the address the list keeps of it.
 wxWindow* ItemArea(const wxListCtrl& list) {
+    const void* area = list.m_mainWin;
     for (wxWindow* child : list.GetChildren())
-        if (wxString(child->GetClassInfo()->GetClassName()) == wxT("wxListMainWindow"))
+        if (static_cast<const void*>(child) == area)
             return child;
     return const_cast<wxListCtrl*>(&list);
 }
@@ -49,7 +52,7 @@ bool ExposedOnceMade(wxWindow* control, const std::function<void()>& expose) {
 
 } // namespace
 
-std::vector<AccessibleRow> AccessibleListRows(const wxListCtrl& list) {
+std::vector<AccessibleRow> AccessibleListRows(const wxListCtrl& list, const wxWindow& container) {
     std::vector<std::u16string> titles;
     for (int c = 0; c < list.GetColumnCount(); ++c) {
         wxListItem column;
@@ -57,7 +60,6 @@ std::vector<AccessibleRow> AccessibleListRows(const wxListCtrl& list) {
         list.GetColumn(c, column);
         titles.push_back(Utf16Of(column.GetText()));
     }
-    wxWindow* area = ItemArea(list);
     std::vector<AccessibleRow> rows;
     // A list without columns (not in report view) has one text per row.
     const int columns = std::max(1, list.GetColumnCount());
@@ -71,7 +73,7 @@ std::vector<AccessibleRow> AccessibleListRows(const wxListCtrl& list) {
         // The list's rectangles count from the list's own corner, above its header.
         wxRect r;
         if (list.GetItemRect(row, r))
-            said.area = wxRect(area->ScreenToClient(list.ClientToScreen(r.GetPosition())), r.GetSize());
+            said.area = wxRect(container.ScreenToClient(list.ClientToScreen(r.GetPosition())), r.GetSize());
         rows.push_back(said);
     }
     return rows;
@@ -120,7 +122,8 @@ void ExposeAccessibleRows(wxListCtrl* list, const wxString& name) {
     if (ExposedOnceMade(list, [list, name] { ExposeAccessibleRows(list, name); }))
         return;
     wxWindow* area = ItemArea(*list);
-    SetAccessibleRows(area, AccessibleRowKind::ListItem, [list] { return AccessibleListRows(*list); });
+    SetAccessibleRows(area, AccessibleRowKind::ListItem,
+                      [list, area] { return AccessibleListRows(*list, *area); });
     if (!name.empty())
         SetAccessibleName(area, name);
     for (const auto& type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_INSERT_ITEM,

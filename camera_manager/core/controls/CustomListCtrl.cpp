@@ -56,7 +56,7 @@ void CustomListCtrl::OnRowsChanged(wxListEvent& event) {
 }
 
 std::vector<AccessibleRow> CustomListCtrl::AccessibleRows() const {
-    return AccessibleListRows(*this);
+    return AccessibleListRows(*this, *GetItemArea());
 }
 
 wxWindow* CustomListCtrl::GetItemArea() const {

@@ -84,6 +84,11 @@ TEST(WidgetsAccessibility, RowsAreReadWithTheirTextCheckExpansionAndLevel) {
                         "list item|Name: one, Size: 1 KB|-|-", "list item|Name: two|selected|-",
                         "tree item|top|expandable,expanded|1", "tree item|A branch|expandable,expanded|2",
                         "tree item|a1|-|3", "tree item|B leaf|selected|2"});
+    // The list's focus is on the object that holds its rows.
+    list->SetFocus();
+    pump(100);
+    const std::string focused = ReadAccessible("focused");
+    EXPECT_EQ(LinesWith(focused, "list|").size(), 1u) << focused;
 
     // The reader follows a check, a closed branch and the boxes switched off.
     checks->checkItem(a, CheckTreeItemData::UNCHECKED);
