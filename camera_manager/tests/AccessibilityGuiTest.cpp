@@ -25,6 +25,7 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
 #include <cstdio>
@@ -157,9 +158,9 @@ TEST(AccessibilityGuiTest, RowsAreReadWithTheirContainersNameTheirLevelAndWhereT
     frame->Show();
     list->SetFocus();
     cmtest::Pump(300);
-    // The list's focus is announced with the list's name.
+    // The list's focus is announced with the list's name, on the object that holds its rows.
     const std::string focused = ReadAccessible("focused");
-    EXPECT_EQ(LinesWith(focused, "|Camera list").size(), 1u) << focused;
+    EXPECT_EQ(LinesWith(focused, "list|Camera list").size(), 1u) << focused;
     const std::string places = ReadAccessible("places");
     const std::vector<std::string> rows = LinesWith(places, "Parameters|");
     ASSERT_EQ(rows.size(), 3u) << places;
@@ -337,11 +338,29 @@ TEST(AccessibilityGuiTest, EveryFieldOfTheSubDialogsIsReadWithItsOwnLabel) {
         CameraList cameras;
         NetworkConfigDlg network(nullptr, cameras);
         wxTimer reading;
+        // Its service is read as its row, and a reader is told when the selection moves.
+        int told = 0;
+        gulong listening = 0;
+        wxTreeCtrl* tree = nullptr;
+        wxTimer moving, checking;
         reading.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             expectFocusNamed();
-            // Its service is read as its row.
             const std::string rows = ReadAccessible("rows");
             EXPECT_EQ(LinesWith(rows, "tree|tree item|Gigabit Ethernet Zeko|").size(), 1u) << rows;
+            tree = static_cast<wxTreeCtrl*>(network.FindWindow(1083));
+            tree->SelectItem(tree->AppendItem(tree->GetRootItem(), wxT("Adapter")));
+            moving.StartOnce(300);
+        });
+        moving.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            listening = g_signal_connect_swapped(gtk_widget_get_accessible(tree->m_wxwindow),
+                                                 "active-descendant-changed",
+                                                 G_CALLBACK(+[](int* count) { ++*count; }), &told);
+            tree->SelectItem(tree->GetRootItem());
+            checking.StartOnce(300);
+        });
+        checking.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            EXPECT_EQ(told, 1);
+            g_signal_handler_disconnect(gtk_widget_get_accessible(tree->m_wxwindow), listening);
             network.EndModal(wxID_OK);
         });
         reading.StartOnce(800);

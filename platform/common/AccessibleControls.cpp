@@ -13,17 +13,6 @@
 
 namespace {
 
-// The window of a generic list that paints the rows and takes the focus. Its class has no
-// class information of its own (its name reads "wxWindow") and is declared only: it is found
-// among the list's children by the address the list keeps of it.
-wxWindow* ItemArea(const wxListCtrl& list) {
-    const void* area = list.m_mainWin;
-    for (wxWindow* child : list.GetChildren())
-        if (static_cast<const void*>(child) == area)
-            return child;
-    return const_cast<wxListCtrl*>(&list);
-}
-
 std::u16string Utf16Of(const wxString& text) {
     const wxScopedCharBuffer utf8 = text.utf8_str();
     return Utf::toUtf16(std::string_view(utf8.data(), utf8.length()));
@@ -121,7 +110,7 @@ std::vector<AccessibleRow> AccessibleTreeRows(const wxTreeCtrl& tree, const Acce
 void ExposeAccessibleRows(wxListCtrl* list, const wxString& name) {
     if (ExposedOnceMade(list, [list, name] { ExposeAccessibleRows(list, name); }))
         return;
-    wxWindow* area = ItemArea(*list);
+    wxWindow* area = ListItemArea(*list);
     SetAccessibleRows(area, AccessibleRowKind::ListItem,
                       [list, area] { return AccessibleListRows(*list, *area); });
     if (!name.empty())

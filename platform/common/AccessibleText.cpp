@@ -33,6 +33,16 @@ void ReleaseInnerLabel(GtkWidget* button, gpointer) {
 
 } // namespace
 
+wxWindow* ListItemArea(const wxListCtrl& list) {
+    // The inner window's class has no class information of its own (its class name reads
+    // "wxWindow") and is only declared: it is found by the address the list keeps of it.
+    const void* area = list.m_mainWin;
+    for (wxWindow* child : list.GetChildren())
+        if (static_cast<const void*>(child) == area)
+            return child;
+    return const_cast<wxListCtrl*>(&list);
+}
+
 void SetAccessibleText(wxWindow* window, const wxString& text) {
     GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
     AtkObject* accessible = widget ? gtk_widget_get_accessible(widget) : nullptr;
@@ -57,10 +67,10 @@ void SetAccessibleName(wxWindow* window, const wxString& name) {
         list = dynamic_cast<wxListCtrl*>(window->GetParent());
     if (!list)
         return;
-    for (wxWindow* child : list->GetChildren())
-        if (child != window && static_cast<const void*>(child) == static_cast<const void*>(list->m_mainWin))
-            if (AtkObject* inner = FocusAccessible(child))
-                atk_object_set_name(inner, utf8.data());
+    wxWindow* inner = ListItemArea(*list);
+    if (inner != window && inner != list)
+        if (AtkObject* accessible = FocusAccessible(inner))
+            atk_object_set_name(accessible, utf8.data());
 }
 
 void SetAccessibleLabel(wxWindow* label, wxWindow* field) {

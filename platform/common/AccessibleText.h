@@ -8,7 +8,12 @@
 
 #include <wx/string.h>
 
+class wxListCtrl;
 class wxWindow;
+
+// The inner window of wx's report list that paints its rows and takes the list's focus (the list
+// itself if it has none).
+wxWindow* ListItemArea(const wxListCtrl& list);
 
 // Call it whenever the painted text changes.
 void SetAccessibleText(wxWindow* window, const wxString& text);

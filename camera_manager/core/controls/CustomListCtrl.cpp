@@ -3,6 +3,7 @@
 #include "camera_manager/core/controls/ScrollBars.h"
 #include "camera_manager/core/controls/WxText.h"
 #include "platform/common/AccessibleControls.h"
+#include "platform/common/AccessibleText.h"
 
 #include "camera_manager/core/controls/CColumnTreeCtrl.h"
 
@@ -31,7 +32,8 @@ CustomListCtrl::CustomListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& p
     GetItemArea()->Bind(wxEVT_ERASE_BACKGROUND, &CustomListCtrl::OnErase, this);
     Bind(wxEVT_KEY_DOWN, &CustomListCtrl::OnKeyDown, this);
     ShowScrollBarsWhileNeeded(GetItemArea());
-    SetAccessibleRows(GetItemArea(), AccessibleRowKind::ListItem, [this] { return AccessibleRows(); });
+    // The rows go on the inner window that takes the list's focus, which a reader announces.
+    SetAccessibleRows(ListItemArea(*this), AccessibleRowKind::ListItem, [this] { return AccessibleRows(); });
     // Told once the texts of the changed rows are all set: they are set after the row goes in.
     for (const auto& type : rowEvents)
         Bind(type, &CustomListCtrl::OnRowsChanged, this);
@@ -41,7 +43,7 @@ CustomListCtrl::~CustomListCtrl() {
     // The base classes delete the rows after this part is gone.
     for (const auto& type : rowEvents)
         Unbind(type, &CustomListCtrl::OnRowsChanged, this);
-    ForgetAccessibleRows(GetItemArea());
+    ForgetAccessibleRows(ListItemArea(*this));
 }
 
 void CustomListCtrl::OnRowsChanged(wxListEvent& event) {
@@ -49,14 +51,14 @@ void CustomListCtrl::OnRowsChanged(wxListEvent& event) {
         accessibleNotePending = true;
         CallAfter([this] {
             accessibleNotePending = false;
-            NotifyAccessibleRows(GetItemArea());
+            NotifyAccessibleRows(ListItemArea(*this));
         });
     }
     event.Skip();
 }
 
 std::vector<AccessibleRow> CustomListCtrl::AccessibleRows() const {
-    return AccessibleListRows(*this, *GetItemArea());
+    return AccessibleListRows(*this, *ListItemArea(*this));
 }
 
 wxWindow* CustomListCtrl::GetItemArea() const {

@@ -156,9 +156,10 @@ NetworkConfigDlg::NetworkConfigDlg(wxWindow* owner, CameraList& ethCameras)
     Bind(wxEVT_INIT_DIALOG, &NetworkConfigDlg::OnInitDialog, this);
     Bind(
         wxEVT_TIMER, [this](wxTimerEvent&) { CheckAddresses(); }, addressTimer);
-    tree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) {
+    tree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {
         if (!filling)
             OnSelectionChanged();
+        event.Skip(); // the tree's readers are told too
     });
     changeServiceButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChangeService(); });
     applyButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); });
