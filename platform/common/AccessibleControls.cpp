@@ -41,7 +41,7 @@ bool ExposedOnceMade(wxWindow* control, const std::function<void()>& expose) {
 
 } // namespace
 
-std::vector<AccessibleRow> AccessibleListRows(const wxListCtrl& list, const wxWindow& container) {
+std::vector<AccessibleRow> AccessibleListRows(const wxListCtrl& list) {
     std::vector<std::u16string> titles;
     for (int c = 0; c < list.GetColumnCount(); ++c) {
         wxListItem column;
@@ -49,6 +49,7 @@ std::vector<AccessibleRow> AccessibleListRows(const wxListCtrl& list, const wxWi
         list.GetColumn(c, column);
         titles.push_back(Utf16Of(column.GetText()));
     }
+    const wxWindow* area = ListItemArea(list);
     std::vector<AccessibleRow> rows;
     // A list without columns (not in report view) has one text per row.
     const int columns = std::max(1, list.GetColumnCount());
@@ -62,7 +63,7 @@ std::vector<AccessibleRow> AccessibleListRows(const wxListCtrl& list, const wxWi
         // The list's rectangles count from the list's own corner, above its header.
         wxRect r;
         if (list.GetItemRect(row, r))
-            said.area = wxRect(container.ScreenToClient(list.ClientToScreen(r.GetPosition())), r.GetSize());
+            said.area = wxRect(area->ScreenToClient(list.ClientToScreen(r.GetPosition())), r.GetSize());
         rows.push_back(said);
     }
     return rows;
@@ -111,8 +112,7 @@ void ExposeAccessibleRows(wxListCtrl* list, const wxString& name) {
     if (ExposedOnceMade(list, [list, name] { ExposeAccessibleRows(list, name); }))
         return;
     wxWindow* area = ListItemArea(*list);
-    SetAccessibleRows(area, AccessibleRowKind::ListItem,
-                      [list, area] { return AccessibleListRows(*list, *area); });
+    SetAccessibleRows(area, AccessibleRowKind::ListItem, [list] { return AccessibleListRows(*list); });
     if (!name.empty())
         SetAccessibleName(area, name);
     for (const auto& type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_INSERT_ITEM,

@@ -10,14 +10,13 @@
 
 class wxListCtrl;
 class wxTreeCtrl;
-class wxWindow;
 
 // The check box a tree shows for an item.
 using AccessibleCheckOf = std::function<AccessibleCheck(const wxTreeItemId&)>;
 
 // The rows of a report list, each said as "column: text, ..." of its non-empty cells, placed in
-// `container`, the window that holds them on the bus.
-std::vector<AccessibleRow> AccessibleListRows(const wxListCtrl& list, const wxWindow& container);
+// the inner window that holds them on the bus (ListItemArea).
+std::vector<AccessibleRow> AccessibleListRows(const wxListCtrl& list);
 // The rows of a tree that are shown (open branches only), in display order.
 std::vector<AccessibleRow> AccessibleTreeRows(const wxTreeCtrl& tree, const AccessibleCheckOf& checkOf = {});
 

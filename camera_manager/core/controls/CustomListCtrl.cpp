@@ -27,7 +27,7 @@ ListControlRules::Rect ScreenRect(const wxWindow* w) {
 
 CustomListCtrl::CustomListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxListCtrl(parent, id, pos, size, wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_THEME) {
-    // Mouse events reach the item area, a child of the list, not the list itself.
+    // The inner window passes on the mouse and erase events it leaves to the list.
     GetItemArea()->Bind(wxEVT_MOUSEWHEEL, &CustomListCtrl::OnWheel, this);
     GetItemArea()->Bind(wxEVT_ERASE_BACKGROUND, &CustomListCtrl::OnErase, this);
     Bind(wxEVT_KEY_DOWN, &CustomListCtrl::OnKeyDown, this);
@@ -58,13 +58,10 @@ void CustomListCtrl::OnRowsChanged(wxListEvent& event) {
 }
 
 std::vector<AccessibleRow> CustomListCtrl::AccessibleRows() const {
-    return AccessibleListRows(*this, *ListItemArea(*this));
+    return AccessibleListRows(*this);
 }
 
 wxWindow* CustomListCtrl::GetItemArea() const {
-    for (wxWindow* child : GetChildren())
-        if (wxString(child->GetClassInfo()->GetClassName()) == wxT("wxListMainWindow"))
-            return child;
     return const_cast<CustomListCtrl*>(this);
 }
 

@@ -23,6 +23,9 @@ public:
     void RouteWheel(const wxPoint& screenPoint, int delta);
     // The areas the erase handler fills, in client coordinates of the list's item area.
     std::vector<ListControlRules::EraseFill> EraseAreas() const;
+    // The window whose events, focus and scroll bars stand for the rows': the list itself. Its
+    // inner window passes it the mouse and erase events it leaves, and wx names the list when
+    // that window has the focus. A reader reads the inner window (ListItemArea).
     wxWindow* GetItemArea() const;
     // The rows as a screen reader reads them, in display order.
     std::vector<AccessibleRow> AccessibleRows() const;
