@@ -129,7 +129,10 @@ void MultipartParser::finish() {
         indexCloseLines();
     run();
     if (m_state == Preamble) {
-        refuse("the body holds no boundary line");
+        refuse(m_known
+                   ? "the body holds no boundary line"
+                   : "the Content-Type names no boundary, and no line of the body that begins with \"--\" is "
+                     "followed by a header block and closed later");
     } else if (m_state == Header) {
         refuse("the body ends inside the part's header block");
     } else if (m_state == Body && m_partOpen) {
@@ -166,8 +169,11 @@ size_t MultipartParser::find(const std::string& pattern, size_t searched) const 
 void MultipartParser::consume(size_t n) {
     if (n == 0)
         return;
-    m_start += std::min(n, pendingSize());
+    n = std::min(n, pendingSize());
+    m_start += n;
     m_searched = 0;
+    // Offsets into the pending bytes move with them.
+    m_headerRun -= std::min(m_headerRun, n);
     if (m_start == m_pending.size()) {
         m_pending.clear();
         m_start = 0;
@@ -364,7 +370,6 @@ bool MultipartParser::awaitClose() {
     const auto reject = [this](size_t resume) {
         m_candidate = false;
         m_eol.clear();
-        m_headerRun -= std::min(m_headerRun, resume);
         consume(resume);
         m_atLineStart = true;
         return true;

@@ -68,8 +68,9 @@ public:
     static std::string boundaryParameter(const std::string& contentType);
 
     void feed(const char* data, size_t size);
-    // The body has ended: a body without a boundary line, or a part still in its header block, is
-    // refused; an open part ends with the bytes it has. Later writes are ignored.
+    // The body has ended: a body without a boundary line (without a boundary given: without a
+    // line taken for one), or a part still in its header block, is refused with the reason; an
+    // open part ends with the bytes it has. Later writes are ignored.
     void finish();
     State state() const { return m_state; }
     const std::string& boundary() const { return m_boundary; }

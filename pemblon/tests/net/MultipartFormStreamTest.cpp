@@ -148,6 +148,12 @@ const std::string kNested = "--bnd\r\n" + kH1 +
                             "\r\n--bnd-\r\nContent-Type: text/plain\r\n\r\ninner\r\n--bnd---\r\n" +
                             "\r\n--bnd\r\n" + kH2 + "\r\ntwo\r\n--bnd--\r\n";
 
+const std::string kInner = "--in\r\nContent-ID: <inner>\r\nContent-Type: text/plain\r\n\r\ninner\r\n--in--";
+const std::string kNoBoundaryReason =
+    "the Content-Type names no boundary, and no line of the body that begins "
+    "with \"--\" is followed by a header block and closed later";
+const std::string kNoBoundary = "part 1 of the body: " + kNoBoundaryReason;
+
 const std::vector<SplitRow> kRows = {
     {kPadded,
      "a|text/plain|one|Content-ID: <a>\r\nContent-Type: text/plain\r\n\n"
@@ -176,7 +182,7 @@ const std::vector<SplitRow> kRows = {
      "p1|text/plain|one|" + kH1 + "\n",
      {"part 2 of the body: the body ends inside the part's header block"},
      "multipart/related; boundary=bnd"},
-    {"no boundary\r\nat all\r\n", "", {"part 1 of the body: the body holds no boundary line"}},
+    {"no boundary\r\nat all\r\n", "", {kNoBoundary}},
     // Preamble lines that begin with "--" are no boundary without a header block after them and a
     // close delimiter of their own; with the boundary given, only it counts.
     {"-- This is a multi-part message in MIME format --\r\n" + kTwoParts, kOneAndTwo, {}},
@@ -188,7 +194,21 @@ const std::vector<SplitRow> kRows = {
      kOneAndTwo,
      {},
      "multipart/related; BOUNDARY=x"},
-    {"--x\r\n" + kH1 + "\r\none\r\n", "", {"part 1 of the body: the body holds no boundary line"}},
+    // A line after a preamble line taken for a boundary and let go is judged from its own start:
+    // the opening line is not lost, nor taken from a body inside a part.
+    {"-- This is a multi-part message in MIME format --\r\nX-Note: sent by hand\r\n\r\n" + kTwoParts,
+     kOneAndTwo,
+     {}},
+    {"-- pre --\r\n\r\n--z\r\nX-Long-Header: 0123456789012345678901234567890\r\n\r\n" + kTwoParts,
+     kOneAndTwo,
+     {}},
+    {"--pre\r\nX-Note: the first part holds a body of its own\r\n\r\n--x\r\n" + kH1 + "\r\nsee below\r\n" +
+         kInner + "\r\n--x\r\n" + kH2 + "\r\ntwo\r\n--x--\r\n",
+     "p1|text/plain|see below\r\n" + kInner + "|" + kH1 + "\np2|text/plain|two|" + kH2 + "\n",
+     {}},
+    // A line "--X" that no header block follows is no boundary, though the body closes it.
+    {"--pre\r\nplain preamble line\r\n--pre--\r\n" + kTwoParts, kOneAndTwo, {}},
+    {"--x\r\n" + kH1 + "\r\none\r\n", "", {kNoBoundary}},
     // "--bnd--" and more is no close delimiter; a part without header lines has MIME's default.
     {kNested,
      "p1|text/plain|--bnd-\r\nContent-Type: text/plain\r\n\r\ninner\r\n--bnd---\r\n|" + kH1 +
@@ -241,8 +261,9 @@ TEST(MultipartFormStreamTest, PaddedDelimitersAndHeaderBlocksThatDoNotEnd) {
 }
 
 TEST(MultipartFormStreamTest, AnyChunkingGivesTheSameParts) {
-    for (const std::string& body : {kOne, kMany, kPadded, kRows[1].body, kRows[3].body, kRows[4].body,
-                                    kRows[8].body, kRows[9].body, kRows[10].body, kRows[13].body}) {
+    for (const std::string& body :
+         {kOne, kMany, kPadded, kRows[1].body, kRows[3].body, kRows[4].body, kRows[8].body, kRows[9].body,
+          kRows[10].body, kRows[12].body, kRows[13].body, kRows[14].body, kRows[15].body, kRows[17].body}) {
         const std::string whole = split(body, [&] { return body.size(); });
         EXPECT_EQ(split(body, [] { return size_t(1); }), whole);
         for (size_t first = 1; first < body.size(); ++first) {
@@ -379,6 +400,8 @@ public:
     }
     void partData(const char* data, size_t length) override { parts.append(data, length); }
     void endPart() override { parts += "\n"; }
+    void refusePart(const char* reason) override { refusals.push_back(reason); }
+    std::vector<std::string> refusals;
 
 private:
     static std::string field(const std::string& header, const std::string& name) {
@@ -409,10 +432,20 @@ while at < len(data):
 // One random RFC 2046 body and the Content-Type naming its boundary: preambles with lines that
 // begin with "--", parts without header lines, lines that begin like a delimiter (the boundary
 // with more after it, "--" after it among them), transport padding, a missing close delimiter.
-std::string randomBody(std::mt19937& random, std::string& contentType) {
+struct RandomBody {
+    std::string body;
+    std::string contentType;
+    std::string boundary;
+    size_t opening = 0; // where the opening delimiter line begins
+    bool closed = false;
+};
+
+RandomBody randomBody(std::mt19937& random) {
+    RandomBody made;
+    std::string& contentType = made.contentType;
+    std::string& boundary = made.boundary;
     const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
     static const std::string kChars = "abcXYZ0189'()+_,-./:=? ";
-    std::string boundary;
     for (size_t n = 1 + pick(12); boundary.size() < n;)
         boundary += kChars[pick(kChars.size())];
     while (boundary.back() == ' ')
@@ -436,11 +469,12 @@ std::string randomBody(std::mt19937& random, std::string& contentType) {
                                                  "plain line"};
     const std::vector<std::string> preambles = {"-- This is a multi-part message in MIME format --",
                                                 "--other", "Content-ID: <not a part>", "just text"};
-    std::string body;
+    std::string& body = made.body;
     for (size_t n = pick(4); n > 0; --n)
         body += (pick(2) ? preambles[pick(preambles.size())] : lookAlikes[pick(lookAlikes.size())]) + eol;
+    made.opening = body.size();
     const size_t parts = 1 + pick(4);
-    const bool closed = pick(8) != 0;
+    const bool closed = made.closed = pick(8) != 0;
     for (size_t part = 0; part < parts; ++part) {
         body += dashes + (pick(4) ? "" : pick(2) ? " " : " \t") + eol;
         if (pick(6) != 0) {
@@ -459,38 +493,98 @@ std::string randomBody(std::mt19937& random, std::string& contentType) {
         if (pick(3))
             body += eol + (pick(2) ? "epilogue" + eol + dashes + eol : "");
     }
-    return body;
+    return made;
+}
+
+// The boundary a reader without the Content-Type takes, written out plainly: the first line "--X"
+// (blanks after it not counted) that header lines up to an empty line follow and whose close
+// "--X--" a later line holds; and where that line begins. "" when there is none.
+std::pair<std::string, size_t> firstBoundaryLine(const std::string& body) {
+    const auto lineEnd = [&](size_t at) { return std::min(body.find('\n', at), body.size()); };
+    const auto textEnd = [&](size_t at, size_t end) {
+        if (end > at && end < body.size() && body[end - 1] == '\r')
+            --end;
+        while (end > at && (body[end - 1] == ' ' || body[end - 1] == '\t'))
+            --end;
+        return end;
+    };
+    const auto headerLine = [&](size_t line, size_t end, bool first) {
+        size_t name = line;
+        while (name < end && body[name] > ' ' && body[name] < 127 && body[name] != ':')
+            ++name;
+        return (name < end && body[name] == ':') || (!first && (body[line] == ' ' || body[line] == '\t'));
+    };
+    for (size_t at = 0; at < body.size(); at = lineEnd(at) + 1) {
+        const size_t end = lineEnd(at);
+        if (end == body.size() || body.compare(at, 2, "--") != 0 || textEnd(at, end) <= at + 2)
+            continue;
+        const std::string eol = body[end - 1] == '\r' ? "\r\n" : "\n";
+        const std::string x = body.substr(at + 2, textEnd(at, end) - at - 2);
+        bool block = false;
+        size_t line = end + 1;
+        for (; line < body.size() && lineEnd(line) < body.size(); line = lineEnd(line) + 1) {
+            if (body.compare(line, eol.size(), eol) == 0) {
+                block = true;
+                break;
+            }
+            if (!headerLine(line, lineEnd(line), line == end + 1))
+                break;
+        }
+        for (line = end + 1; block && line < body.size(); line = lineEnd(line) + 1)
+            if (body.compare(line - eol.size(), eol.size() + x.size() + 4, eol + "--" + x + "--") == 0 &&
+                textEnd(line, lineEnd(line)) == line + x.size() + 4)
+                return {x, at};
+    }
+    return {"", 0};
 }
 
 } // namespace
 
 // Random bodies split as Python's email splits them when the Content-Type names the boundary, in
-// writes of any size.
+// writes of any size. Without it the parser takes the first line that may open the body, and
+// splits as Python's email with the boundary named, or as when the boundary it took is named
+// (one of the body's own), or refuses the body when no line may open it.
 TEST(MultipartFormStreamTest, RandomBodiesSplitAsPythonsEmailSplitsThem) {
     constexpr int kBodies = 5000;
     NetTest::TempDir dir;
     std::mt19937 random(73);
     std::string messages;
-    std::vector<std::string> ours;
-    std::vector<std::string> bodies;
-    for (int i = 0; i < kBodies; ++i) {
-        std::string contentType;
-        const std::string body = randomBody(random, contentType);
-        const std::string message = "Content-Type: " + contentType + "\r\n\r\n" + body;
-        char length[11];
-        std::snprintf(length, sizeof length, "%010zu", message.size());
-        messages += length + message;
+    std::vector<RandomBody> bodies;
+    std::vector<CollectedParts> named, unnamed, renamed;
+    std::vector<std::string> found, expected;
+    std::vector<bool> asNamed;
+    const auto splitBody = [&](const std::string& body, const std::string& boundary, int i,
+                               std::string* own) {
         CollectedParts parts;
         PBN::Net::MultipartParser parser(parts, 16);
-        parser.setBoundary(PBN::Net::MultipartParser::boundaryParameter(contentType));
+        parser.setBoundary(boundary);
         for (size_t at = 0; at < body.size();) {
             const size_t n = std::min(body.size() - at, i % 2 ? body.size() : 1 + random() % 13);
             parser.feed(body.data() + at, n);
             at += n;
         }
         parser.finish();
-        ours.push_back(parts.parts);
-        bodies.push_back(contentType + "\n" + body);
+        if (own)
+            *own = parser.boundary();
+        return parts;
+    };
+    for (int i = 0; i < kBodies; ++i) {
+        bodies.push_back(randomBody(random));
+        const RandomBody& made = bodies.back();
+        const std::string message = "Content-Type: " + made.contentType + "\r\n\r\n" + made.body;
+        char length[11];
+        std::snprintf(length, sizeof length, "%010zu", message.size());
+        messages += length + message;
+        named.push_back(
+            splitBody(made.body, PBN::Net::MultipartParser::boundaryParameter(made.contentType), i, nullptr));
+        found.emplace_back();
+        unnamed.push_back(splitBody(made.body, "", i, &found.back()));
+        const auto [own, line] = firstBoundaryLine(made.body);
+        // Another boundary of the body's own splits as when it is named, from its line on.
+        asNamed.push_back(!own.empty() && own == made.boundary && line == made.opening);
+        renamed.push_back(own.empty() || asNamed.back() ? CollectedParts()
+                                                        : splitBody(made.body.substr(line), own, i, nullptr));
+        expected.push_back(own);
     }
     NetTest::writeFile(dir.file("bodies"), messages);
     NetTest::writeFile(dir.file("split.py"), kPythonSplit);
@@ -500,6 +594,7 @@ TEST(MultipartFormStreamTest, RandomBodiesSplitAsPythonsEmailSplitsThem) {
               0);
     const std::string python = NetTest::readFile(dir.file("parts"));
     int agreed = 0;
+    int agreedUnnamed = 0;
     int shown = 0;
     size_t at = 0;
     for (int i = 0; i < kBodies; ++i) {
@@ -507,10 +602,30 @@ TEST(MultipartFormStreamTest, RandomBodiesSplitAsPythonsEmailSplitsThem) {
         ASSERT_NE(end, std::string::npos);
         const std::string theirs = python.substr(at, end - at);
         at = end + 1;
-        if (theirs == ours[i])
+        if (theirs == named[i].parts)
             ++agreed;
         else if (shown++ < 5)
-            ADD_FAILURE() << bodies[i] << "\n--- Python:\n" << theirs << "\n--- parser:\n" << ours[i];
+            ADD_FAILURE() << bodies[i].contentType << "\n"
+                          << bodies[i].body << "\n--- Python:\n"
+                          << theirs << "\n--- parser:\n"
+                          << named[i].parts;
+        const CollectedParts& own = unnamed[i];
+        // Counted as alike: the same parts as Python's, as with the boundary it took named, or
+        // refused as a body no line may open.
+        const bool alike =
+            found[i] == expected[i] &&
+            (found[i].empty() ? own.parts.empty() && own.refusals == std::vector{kNoBoundaryReason}
+             : asNamed[i]     ? own.parts == theirs && own.refusals.empty()
+                              : own.parts == renamed[i].parts && own.refusals == renamed[i].refusals);
+        if (alike)
+            ++agreedUnnamed;
+        else if (shown++ < 5)
+            ADD_FAILURE() << "without the boundary, found \"" << found[i] << "\": " << bodies[i].contentType
+                          << "\n"
+                          << bodies[i].body << "\n--- Python:\n"
+                          << theirs << "\n--- parser:\n"
+                          << own.parts;
     }
     EXPECT_EQ(agreed, kBodies);
+    EXPECT_EQ(agreedUnnamed, kBodies);
 }
