@@ -18,6 +18,13 @@ namespace PBN::Net::Detail {
 // only at commit(): a download that fails, or a sink that goes without commit(), leaves the file
 // as it was and no temporary file behind. A file that is no regular file (a device, a pipe) is
 // written to directly, since it cannot be replaced.
+//
+// Where no temporary file can be made beside the file (a folder the user may not write, holding
+// a file the user may), the bytes go to a temporary file in the temporary folder (TEMP, else
+// TMPDIR, else /tmp), whose name goes as soon as it is open, and commit() copies them into the
+// file in place: its other hard links see the new bytes too. Room for them is reserved before
+// the old bytes are overwritten, so that a full disk still leaves the file as it was; a copy
+// that fails after that leaves the file partly written, and failure() says so.
 class FileSink : public wxOutputStream {
 public:
     // Bytes gathered before they are written; a larger piece goes out at once.
@@ -40,12 +47,17 @@ protected:
     size_t OnSysWrite(const void* buffer, size_t size) override;
 
 private:
+    // The temporary file in the temporary folder, and the file opened to be written in place.
+    bool openAside(const std::string& path);
+    bool copyInPlace();
     bool writeAll(const char* data, size_t size);
     bool flush();
     bool fail(const char* what);
 
     FileReplacement m_file;
-    int m_fd; // a file that is written to directly, or -1
+    int m_fd;     // a file that is written to directly, or -1
+    int m_aside;  // the temporary file in the temporary folder, or -1
+    int m_target; // the file, to be written in place from m_aside, or -1
     std::unique_ptr<char[]> m_buffer;
     size_t m_used;
     bool m_failed;

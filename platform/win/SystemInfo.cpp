@@ -1,5 +1,6 @@
 #include "platform/win/SystemInfo.h"
 
+#include "platform/common/TemporaryFolder.h"
 #include "platform/win/WideText.h"
 
 #include <cstdlib>
@@ -58,16 +59,7 @@ void SetSystemDescriptionSource(std::function<SystemDescription()> source) {
 }
 
 std::string temporaryFolder() {
-    for (const char* name : {"TEMP", "TMPDIR"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) {
-            std::string folder = value;
-            while (folder.size() > 1 && folder.back() == '/')
-                folder.pop_back();
-            return folder;
-        }
-    }
-    return "/tmp";
+    return TemporaryFolder();
 }
 
 } // namespace win

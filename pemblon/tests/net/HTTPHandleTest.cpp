@@ -1,12 +1,18 @@
 #include "pemblon/net/HTTPHandle.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -78,6 +84,57 @@ protected:
     std::unique_ptr<TestHTTPHandle> handle;
 };
 NetTest::ScriptedHttp* HTTPHandleTest::server = nullptr;
+
+// Runs `call` as a user whom the permission bits bind: root writes any folder, so root runs it in
+// a child that has dropped to "nobody" (the folders on the way to `path` made passable), anyone
+// else here. Its text; nothing when root may not drop its rights here.
+std::optional<std::string> withoutRootsRights(const std::string& path,
+                                              const std::function<std::string()>& call) {
+    if (geteuid() != 0)
+        return call();
+    const passwd* user = getpwnam("nobody");
+    if (!user)
+        return std::nullopt;
+    for (fs::path folder = fs::path(path).parent_path(); folder != folder.root_path();
+         folder = folder.parent_path()) {
+        struct stat seen {};
+        if (stat(folder.c_str(), &seen) == 0)
+            chmod(folder.c_str(), (seen.st_mode & 07777) | S_IXOTH);
+    }
+    int pipe[2];
+    if (pipe2(pipe, O_CLOEXEC) != 0)
+        return std::nullopt;
+    const uid_t uid = user->pw_uid;
+    const gid_t gid = user->pw_gid;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe[0]);
+        const std::string said =
+            setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0 ? "+" + call() : "-";
+        for (size_t at = 0; at < said.size();) {
+            const ssize_t n = write(pipe[1], said.data() + at, said.size() - at);
+            if (n <= 0 && errno != EINTR)
+                break;
+            at += n > 0 ? static_cast<size_t>(n) : 0;
+        }
+        _exit(0);
+    }
+    close(pipe[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipe[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            said.append(buffer, static_cast<size_t>(n));
+        else if (errno != EINTR)
+            break;
+    }
+    close(pipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (said == "-")
+        return std::nullopt;
+    return said.empty() ? "the child ended without a word, status " + std::to_string(status) : said.substr(1);
+}
 
 } // namespace
 
@@ -251,7 +308,81 @@ TEST_F(HTTPHandleTest, AFullDiskIsNamedAndSpoilsNoFile) {
         << narrow(handle->getErrorString());
     EXPECT_EQ(NetTest::readFile(file), "old content");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+    // The same in a folder that cannot be written: room is reserved before the old bytes are
+    // overwritten in place.
+    const std::string temporary = dir.file("temporary");
+    mkdir(temporary.c_str(), 0755);
+    chmod(temporary.c_str(), 01777);
+    chmod(file.c_str(), 0666);
+    chmod(folder.c_str(), 0555);
+    const std::optional<std::string> said = withoutRootsRights(file, [&] {
+        setenv("TEMP", temporary.c_str(), 1);
+        HTTPHandle own(text(server->url()));
+        const bool done = own.doGET(text(file), text("/bytes/" + std::to_string(3 << 20)));
+        unsetenv("TEMP");
+        return done ? std::string() : narrow(own.getErrorString());
+    });
+    chmod(folder.c_str(), 0755);
+    if (said) {
+        EXPECT_EQ(*said, "The file \"" + file +
+                             "\" cannot be written: making room in the file: No space left on device");
+        EXPECT_TRUE(sameBytes(NetTest::readFile(file), "old content"));
+    }
     umount(folder.c_str());
+}
+
+// A file the user may write, in a folder the user may not, is filled in place once the download
+// has worked, through a temporary file in the temporary folder: another hard link to it sees the
+// new bytes, and nothing is left in either folder. A failed download leaves it as it was.
+TEST_F(HTTPHandleTest, AFileInAFolderThatCannotBeWrittenIsFilledInPlace) {
+    NetTest::TempDir dir;
+    const std::string folder = dir.file("locked");
+    const std::string file = folder + "/kept.bin";
+    const std::string temporary = dir.file("temporary");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(temporary.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(temporary.c_str(), 01777), 0);
+    NetTest::writeFile(file, "old content");
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    ASSERT_EQ(link(file.c_str(), dir.file("link.bin").c_str()), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const std::string denied =
+        "The file \"" + file + "\" cannot be written: creating the temporary file: Permission denied";
+    const struct {
+        std::string path;
+        std::string temporaryFolder;
+        std::string said;
+        std::string content;
+    } rows[] = {
+        {"/bytes/3000", temporary, "1", NetTest::patternBytes(3000)},
+        {"/bytes/0", temporary, "1", ""},
+        {"/status/404", temporary, "0", "old content"},
+        {"/close-mid", temporary, "0", "old content"},
+        {"/bytes/10", dir.file("missing"),
+         "0" + denied + "; in the temporary folder \"" + dir.file("missing") +
+             "\": No such file or directory",
+         "old content"},
+    };
+    for (const auto& row : rows) {
+        NetTest::writeFile(file, "old content");
+        const std::optional<std::string> said = withoutRootsRights(file, [&] {
+            setenv("TEMP", row.temporaryFolder.c_str(), 1);
+            HTTPHandle own(text(server->url()));
+            const bool done = own.doGET(text(file), text(row.path));
+            unsetenv("TEMP");
+            return std::string(done ? "1" : "0") +
+                   narrow(own.getErrorString()).substr(0, done ? 0 : std::string::npos);
+        });
+        if (!said)
+            GTEST_SKIP() << "running as root, and no user without its rights may be taken here";
+        EXPECT_EQ(said->substr(0, row.said.size() == 1 ? 1 : std::string::npos), row.said) << row.path;
+        EXPECT_TRUE(sameBytes(NetTest::readFile(file), row.content)) << row.path;
+        EXPECT_TRUE(sameBytes(NetTest::readFile(dir.file("link.bin")), row.content)) << row.path;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << row.path;
+        EXPECT_TRUE(fs::is_empty(temporary)) << row.path;
+    }
+    chmod(folder.c_str(), 0755);
 }
 
 TEST_F(HTTPHandleTest, CustomHeadersAreOnlyListedNotSentByRequests) {
