@@ -101,34 +101,34 @@ std::optional<std::string> withoutRootsRights(const std::string& path,
         if (stat(folder.c_str(), &seen) == 0)
             chmod(folder.c_str(), (seen.st_mode & 07777) | S_IXOTH);
     }
-    int pipe[2];
-    if (pipe2(pipe, O_CLOEXEC) != 0)
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0)
         return std::nullopt;
     const uid_t uid = user->pw_uid;
     const gid_t gid = user->pw_gid;
     const pid_t child = fork();
     if (child == 0) {
-        close(pipe[0]);
+        close(channel[0]);
         const std::string said =
             setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0 ? "+" + call() : "-";
         for (size_t at = 0; at < said.size();) {
-            const ssize_t n = write(pipe[1], said.data() + at, said.size() - at);
+            const ssize_t n = write(channel[1], said.data() + at, said.size() - at);
             if (n <= 0 && errno != EINTR)
                 break;
             at += n > 0 ? static_cast<size_t>(n) : 0;
         }
         _exit(0);
     }
-    close(pipe[1]);
+    close(channel[1]);
     std::string said;
     char buffer[4096];
-    for (ssize_t n; (n = read(pipe[0], buffer, sizeof buffer)) != 0;) {
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) != 0;) {
         if (n > 0)
             said.append(buffer, static_cast<size_t>(n));
         else if (errno != EINTR)
             break;
     }
-    close(pipe[0]);
+    close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
     if (said == "-")
@@ -352,16 +352,16 @@ TEST_F(HTTPHandleTest, AFileInAFolderThatCannotBeWrittenIsFilledInPlace) {
     const struct {
         std::string path;
         std::string temporaryFolder;
-        std::string said;
+        bool done;
+        std::string reason; // "": not looked at
         std::string content;
     } rows[] = {
-        {"/bytes/3000", temporary, "1", NetTest::patternBytes(3000)},
-        {"/bytes/0", temporary, "1", ""},
-        {"/status/404", temporary, "0", "old content"},
-        {"/close-mid", temporary, "0", "old content"},
-        {"/bytes/10", dir.file("missing"),
-         "0" + denied + "; in the temporary folder \"" + dir.file("missing") +
-             "\": No such file or directory",
+        {"/bytes/3000", temporary, true, "", NetTest::patternBytes(3000)},
+        {"/bytes/0", temporary, true, "", ""},
+        {"/status/404", temporary, false, "", "old content"},
+        {"/close-mid", temporary, false, "", "old content"},
+        {"/bytes/10", dir.file("missing"), false,
+         denied + "; in the temporary folder \"" + dir.file("missing") + "\": No such file or directory",
          "old content"},
     };
     for (const auto& row : rows) {
@@ -371,12 +371,13 @@ TEST_F(HTTPHandleTest, AFileInAFolderThatCannotBeWrittenIsFilledInPlace) {
             HTTPHandle own(text(server->url()));
             const bool done = own.doGET(text(file), text(row.path));
             unsetenv("TEMP");
-            return std::string(done ? "1" : "0") +
-                   narrow(own.getErrorString()).substr(0, done ? 0 : std::string::npos);
+            return done ? std::string("1") : "0" + narrow(own.getErrorString());
         });
         if (!said)
             GTEST_SKIP() << "running as root, and no user without its rights may be taken here";
-        EXPECT_EQ(said->substr(0, row.said.size() == 1 ? 1 : std::string::npos), row.said) << row.path;
+        EXPECT_EQ(said->substr(0, 1), row.done ? "1" : "0") << row.path;
+        if (!row.reason.empty())
+            EXPECT_EQ(said->substr(1), row.reason);
         EXPECT_TRUE(sameBytes(NetTest::readFile(file), row.content)) << row.path;
         EXPECT_TRUE(sameBytes(NetTest::readFile(dir.file("link.bin")), row.content)) << row.path;
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << row.path;
