@@ -345,11 +345,15 @@ TEST_F(CommandsTest, AProgressWindowDestroyedFromOutsideComesBackWhileTheUploadR
     SelectDevice(1001);
     ChooseFile(wxString::FromUTF8(WriteFile("SE_5.fw", 1000)));
     zksim_HoldFirmwareLoads(1);
+    std::vector<int64_t> startTimes;
     duringProgress = [&] {
+        startTimes.push_back(progress->startTime);
         if (progressRuns > 1) {
             zksim_HoldFirmwareLoads(0);
             return;
         }
+        // A dialog started afresh would count from a later second.
+        ASSERT_TRUE(PumpUntil([&] { return ProgressClockSeconds() > startTimes[0]; }, 3000));
         Display* other = XOpenDisplay(nullptr);
         XDestroyWindow(other, gdk_x11_window_get_xid(gtk_widget_get_window(progress->GetHandle())));
         XCloseDisplay(other);
@@ -367,6 +371,8 @@ TEST_F(CommandsTest, AProgressWindowDestroyedFromOutsideComesBackWhileTheUploadR
     deadline.join();
     EXPECT_LT(took, std::chrono::seconds(30));
     EXPECT_EQ(progressRuns, 2);
+    ASSERT_EQ(startTimes.size(), 2u);
+    EXPECT_EQ(startTimes[1], startTimes[0]) << "the bar started again from 0";
     ASSERT_FALSE(hook.messages.empty());
     EXPECT_EQ(hook.messages.back(), "Firmware upload successful");
 }

@@ -1101,6 +1101,7 @@ void CZekoManagerDlg::CheckDrivers() {
 int32_t CZekoManagerDlg::RunWithProgress(double expectedSeconds, std::function<int32_t()> work) {
     firmwareResult.store(-1, std::memory_order_relaxed);
     firmwareDone.store(0, std::memory_order_release);
+    const int64_t started = ProgressClockSeconds();
     std::thread worker([this, work = std::move(work)] {
         firmwareResult.store(work(), std::memory_order_relaxed);
         firmwareDone.store(1, std::memory_order_release);
@@ -1131,7 +1132,7 @@ int32_t CZekoManagerDlg::RunWithProgress(double expectedSeconds, std::function<i
     const DesktopClose::BeforeLeaving leaving([&loaded] { loaded(); });
     // The dialog is shown anew when another client destroyed it, so the program stays answerable.
     do {
-        DlgProgress progress(this, firmwareDone, expectedSeconds);
+        DlgProgress progress(this, firmwareDone, expectedSeconds, started);
         progress.ShowModal();
         if (firmwareDone.load(std::memory_order_acquire) || DesktopClose::isDestroyed(progress))
             continue;
