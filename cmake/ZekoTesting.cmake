@@ -163,12 +163,13 @@ endfunction()
 # the last and end long after the others. CTest's own record of each run replaces these figures
 # once a tree has run its tests.
 set(ZEKO_TEST_COSTS
-    tolvane_gui_tests=101/103 camera_manager_dialog_gui_tests=63/57 pemblon_net_tests=44/34
-    pemblon_widgets_tests=43/38 zeko_sim_tests=42/17 tolvane_model_tests=40/21 zeko_common_tests=26/0
-    zeko_camera_manager_serial_gui_tests=26/20 zeko_cm_diagnostics_gui_tests=26/16 pemblon_smtp_tests=24/0
-    zeko_cm_commands_gui_tests=20/14 zeko_cm_support_file_gui_tests=20/0 zeko_desktop_close_gui_tests=19/0
-    ferrulon_array_tests=12/24 zeko_cm_diagnostics_tests=9/18 pemblon_strings_tests_sse2=13/0
-    camera_manager_accessibility_gui_tests=12/0 zeko_camera_manager_serial_tests=2/6)
+    tolvane_gui_tests=101/103 zeko_camera_manager_gui_tests=74/0 camera_manager_dialog_gui_tests=63/57
+    pemblon_net_tests=44/34 pemblon_widgets_tests=43/38 zeko_sim_tests=42/17 tolvane_model_tests=40/21
+    zeko_common_tests=26/0 zeko_camera_manager_serial_gui_tests=26/20 zeko_cm_diagnostics_gui_tests=26/16
+    pemblon_smtp_tests=24/0 zeko_cm_commands_gui_tests=20/14 zeko_cm_support_file_gui_tests=20/0
+    zeko_desktop_close_gui_tests=19/0 ferrulon_array_tests=12/24 zeko_cm_diagnostics_tests=9/18
+    pemblon_strings_tests_sse2=13/0 camera_manager_accessibility_gui_tests=12/0
+    zeko_camera_manager_serial_tests=2/6)
 
 # zeko_test_cost(<test>): gives the test its cost from ZEKO_TEST_COSTS, if it has one.
 function(zeko_test_cost test)

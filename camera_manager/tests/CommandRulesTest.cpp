@@ -37,6 +37,12 @@ TEST(CommandRulesTest, ExpectedUploadSecondsFollowTheFileSizeAndNeverReachZero) 
     // A size that could not be read: the driver's own load time.
     EXPECT_DOUBLE_EQ(FirmwareExpectedSeconds(-127, std::nullopt), 25.0);
     EXPECT_DOUBLE_EQ(FirmwareExpectedSeconds(16, std::nullopt), 25.0);
+    // How long a load may run before it is taken for hung (and the longest a program's end waits
+    // for it): twice what it is expected to take, never less than the driver's own load.
+    EXPECT_DOUBLE_EQ(FirmwareTimeLimitSeconds(1.0), 25.0);
+    EXPECT_DOUBLE_EQ(FirmwareTimeLimitSeconds(12.5), 25.0);
+    EXPECT_DOUBLE_EQ(FirmwareTimeLimitSeconds(30.0), 60.0);
+    EXPECT_DOUBLE_EQ(FirmwareTimeLimitSeconds(FirmwareExpectedSeconds(-127, std::nullopt)), 50.0);
 }
 
 TEST(CommandRulesTest, FirmwarePathIsConvertedWholeOrRefused) {

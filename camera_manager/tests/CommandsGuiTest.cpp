@@ -17,16 +17,25 @@
 #include "camera_manager/tests/AnswerDialogs.h"
 #include "camera_manager/tests/GuiTestSupport.h"
 #include "camera_manager/tests/ManagerTestSupport.h"
+#include "platform/common/DesktopClose.h"
 #include "platform/win/Registry.h"
 
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/headerctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/uiaction.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <thread>
+// Last: Xlib's macros (None, Bool, Status) break the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -207,18 +216,49 @@ TEST_F(CommandsTest, UploadFailuresShowTheLibrarysCode) {
     ASSERT_FALSE(hook.messages.empty());
     EXPECT_EQ(hook.messages.back(), "Firmware upload failed!\nErrorcode: 7");
     EXPECT_DOUBLE_EQ(expectedSeconds, 1.0); // a small file still expects a second
-    // A file that cannot be read still goes to the library, which answers 25.
-    ChooseFile(wxString::FromUTF8(dir_ + "/missing.fw"));
+    // The file went between the check and the upload: the library answers 25.
+    ChooseFile(wxString::FromUTF8(WriteFile("HE_3.fw", 100)));
+    zksim_InjectFailure("zk_UploadStarterFirmware", ZK_FILE_NOT_FOUND, 1);
     dlg->OnUploadStarterFirmware();
     EXPECT_EQ(hook.messages.back(), "Firmware upload failed!\nErrorcode: 25");
-    EXPECT_DOUBLE_EQ(expectedSeconds, 25.0);
     EXPECT_EQ(Calls("zk_UploadStarterFirmware"), 2);
-    // An empty file: one second expected, the bar ends full, the library's result is shown.
-    ChooseFile(wxString::FromUTF8(WriteFile("empty.fw", 0)));
-    dlg->OnUploadStarterFirmware();
-    EXPECT_DOUBLE_EQ(expectedSeconds, 1.0);
-    EXPECT_EQ(hook.messages.back(), "Firmware upload successful");
-    EXPECT_EQ(progressRuns, 3);
+    EXPECT_EQ(progressRuns, 2);
+}
+
+// A chosen file that is no regular file with bytes to read is refused with its reason before the
+// warning, and nothing reaches the driver: a named pipe would hold the upload (and the program)
+// until something wrote to it, and an empty file would be reported uploaded.
+TEST_F(CommandsTest, AFileThatCannotBeUploadedIsRefusedBeforeTheWarning) {
+    useCameras(gigeCamera(16));
+    setDword(HKEY_CURRENT_USER, std::u16string(managerRegistryKey) + u"\\Checkboxes", u"ExpertMode", 1);
+    Open();
+    SelectDevice(1001);
+    const std::string pipe = dir_ + "/pipe.fw", folder = dir_ + "/folder.fw";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directories(folder);
+    const std::pair<std::string, const char*> rows[] = {
+        {WriteFile("empty.fw", 0), "it is empty"},
+        {pipe, "something that is not a file stands in its place"},
+        {folder, "a folder stands in its place"},
+        {dir_ + "/missing.fw", "The system cannot find the file specified."},
+    };
+    wxUIActionSimulator input;
+    for (const auto& [path, cause] : rows) {
+        SCOPED_TRACE(path);
+        hook.messages.clear();
+        ChooseFile(wxString::FromUTF8(path));
+        const wxWindow* upload = dlg->FindWindow(1092);
+        ASSERT_TRUE(upload && upload->IsShownOnScreen());
+        input.MouseMove(upload->GetScreenRect().GetLeftTop() + wxPoint(12, upload->GetSize().y / 2));
+        Pump(50);
+        input.MouseClick();
+        ASSERT_TRUE(PumpUntil([&] { return !hook.messages.empty(); }, 10000)) << "no answer to the click";
+        WaitTicks(1); // the command has ended
+        ASSERT_EQ(hook.messages.size(), 1u) << hook.messages.back();
+        EXPECT_EQ(hook.messages[0], "Firmware upload failed!\n" + wxString::FromUTF8(path) + "\n" + cause);
+    }
+    EXPECT_EQ(Calls("zk_UploadStarterFirmware"), 0);
+    EXPECT_EQ(progressRuns, 0);
 }
 
 TEST_F(CommandsTest, UploadIsNotStartedWhenCancelledOrThePathHasNoBytes) {
@@ -293,6 +333,48 @@ TEST_F(CommandsTest, EscapeEnterAndCloseDoNotEndARunningUpload) {
     ASSERT_FALSE(hook.messages.empty());
     EXPECT_EQ(hook.messages.back(), "Firmware upload successful");
     EXPECT_EQ(dlg->firmwareResult.load(), 0);
+}
+
+// Another client destroys the progress window of an upload that the camera holds up: the window
+// comes back at once, the program answering meanwhile, and the upload is reported when it ends.
+// Before, the program waited for the upload with no window and no answer.
+TEST_F(CommandsTest, AProgressWindowDestroyedFromOutsideComesBackWhileTheUploadRuns) {
+    DesktopClose::install();
+    useCameras(gigeCamera(16));
+    Open();
+    SelectDevice(1001);
+    ChooseFile(wxString::FromUTF8(WriteFile("SE_5.fw", 1000)));
+    zksim_HoldFirmwareLoads(1);
+    std::vector<int64_t> startTimes;
+    duringProgress = [&] {
+        startTimes.push_back(progress->startTime);
+        if (progressRuns > 1) {
+            zksim_HoldFirmwareLoads(0);
+            return;
+        }
+        // A dialog started afresh would count from a later second.
+        ASSERT_TRUE(PumpUntil([&] { return ProgressClockSeconds() > startTimes[0]; }, 3000));
+        Display* other = XOpenDisplay(nullptr);
+        XDestroyWindow(other, gdk_x11_window_get_xid(gtk_widget_get_window(progress->GetHandle())));
+        XCloseDisplay(other);
+    };
+    // Lets the camera answer after a while whatever happens, so that a program that waits ends.
+    std::promise<void> ended;
+    std::thread deadline([done = ended.get_future()] {
+        if (done.wait_for(std::chrono::seconds(30)) == std::future_status::timeout)
+            zksim_HoldFirmwareLoads(0);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    dlg->OnUploadStarterFirmware();
+    const auto took = std::chrono::steady_clock::now() - start;
+    ended.set_value();
+    deadline.join();
+    EXPECT_LT(took, std::chrono::seconds(30));
+    EXPECT_EQ(progressRuns, 2);
+    ASSERT_EQ(startTimes.size(), 2u);
+    EXPECT_EQ(startTimes[1], startTimes[0]) << "the bar started again from 0";
+    ASSERT_FALSE(hook.messages.empty());
+    EXPECT_EQ(hook.messages.back(), "Firmware upload successful");
 }
 
 TEST_F(CommandsTest, LanguageSwitchSwapsTheLibraryAndRetextsEveryControl) {

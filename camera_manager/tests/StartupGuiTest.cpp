@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #include <wx/filedlg.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -423,8 +425,9 @@ const char* const uploadedCamera = "[camera]\ndevice_id = 1001\nserial = S1001\n
 // runs it, Additional functions of a camera above it installs COM100 and opens the serial
 // terminal on it, and a message box stands above the terminal. Then ZEKO_CHILD_ACTION=destroy
 // destroys the main dialog from another X client; otherwise the display server is killed.
-// ZEKO_CHILD_ACTION=upload has the camera's starter firmware uploading instead, for 3 s, and
-// ZEKO_CHILD_ACTION=update General information's update check downloading into that folder.
+// ZEKO_CHILD_ACTION=upload has the camera's starter firmware uploading instead, for 3 s (held, a
+// camera that stopped answering, for ZEKO_CHILD_ACTION=held), and ZEKO_CHILD_ACTION=update
+// General information's update check downloading into that folder.
 TEST_F(StartupGuiTest, DISABLED_UntilTheDesktopEndsIt) {
     DisplayChild::leavesBehind(dir_);
     const std::string folder = std::getenv("ZEKO_CHILD_FOLDER"), action = std::getenv("ZEKO_CHILD_ACTION");
@@ -449,9 +452,11 @@ TEST_F(StartupGuiTest, DISABLED_UntilTheDesktopEndsIt) {
             event.SetEventObject(dialog->FindWindow(id));
             dialog->FindWindow(id)->GetEventHandler()->ProcessEvent(event);
         };
-        if (auto* main = dynamic_cast<CZekoManagerDlg*>(dialog); main && action == "upload") {
+        if (auto* main = dynamic_cast<CZekoManagerDlg*>(dialog);
+            main && (action == "upload" || action == "held")) {
             std::ofstream(folder + "/SE.fw") << "firmware";
             zksim_SetDelays(0, 3000);
+            zksim_HoldFirmwareLoads(action == "held");
             main->chooseFirmwareFile = [folder](const wxString&, wxString& chosen) {
                 chosen = wxString::FromUTF8(folder + "/SE.fw");
                 return true;
@@ -520,52 +525,73 @@ TEST_F(StartupGuiTest, DISABLED_UntilTheDesktopEndsIt) {
 // manager saves its settings, closes the camera (its COM100 link goes) and ends with status 0 at
 // once, under a window manager and without. Its nested loops never ended under openbox. A
 // firmware upload running as the display server ends is let finish first, and the camera records
-// it; an update check's partial download is removed.
+// it; an update check's partial download is removed. SIGTERM during an upload that the camera
+// holds up waits for it until its time limit and no longer (the program used to wait for ever),
+// and the upload cut short is not recorded.
 TEST_F(StartupGuiTest, TheSettingsAndThePortLinkAreKeptWhenTheDesktopEndsTheManager) {
+    struct End {
+        std::string action;
+        bool managed;
+        int signal; // 0: the display server is killed (or the window destroyed)
+    };
+    std::vector<End> ends;
     for (const std::string action : {"kill", "destroy", "upload", "update"})
-        for (const bool managed : {false, true}) {
-            SCOPED_TRACE(action + (managed ? ", openbox" : ", no window manager"));
-            const std::string folder = dir_ + "/" + action + (managed ? "-managed" : "");
-            std::filesystem::create_directories(folder);
-            DisplayChild::Options options;
-            options.test = "StartupGuiTest.DISABLED_UntilTheDesktopEndsIt";
-            options.managed = managed;
-            options.killDisplay = action != "destroy";
-            options.env = {"ZEKO_CHILD_FOLDER=" + folder, "ZEKO_CHILD_ACTION=" + action};
-            const DisplayChild end = DisplayChild::run(options);
-            if (!end.display)
-                GTEST_SKIP() << "Xvfb or openbox did not start";
-            ASSERT_TRUE(end.shown) << end.happened << end.stderrText;
-            EXPECT_EQ(end.ending(), "exit 0") << end.happened << end.stderrText;
-            // Nothing but the manager's own word that its display went (and that it waits for the
-            // firmware upload).
-            EXPECT_EQ(end.stderrLines(), action == "destroy"  ? 0
-                                         : action == "upload" ? 2
-                                                              : 1)
-                << end.stderrText;
-            const bool terminal = action == "kill" || action == "destroy";
-            EXPECT_EQ(end.happened, terminal ? "link 1\nshown\n" : "shown\n") << end.stderrText;
-            EXPECT_EQ(partialDownloads(folder), 0u) << "the update check's partial download was left";
-            EXPECT_FALSE(std::filesystem::is_symlink(folder + "/zeko_COM100")) << "the port's link was left";
-            setenv("ZEKO_REGISTRY_DIR", folder.c_str(), 1);
-            win::RegistryStore::resetAll();
-            EXPECT_TRUE(hasDword(u"Checkboxes", u"TreeAutoRefresh", 1)) << "the settings were not saved";
-            setenv("ZEKO_REGISTRY_DIR", dir_.c_str(), 1);
-            win::RegistryStore::resetAll();
-            if (action != "upload")
-                continue;
-            EXPECT_NE(end.stderrText.find("waiting for the firmware upload"), std::string::npos)
-                << end.stderrText;
-            setenv("ZEKO_SIM_STATE_DIR", folder.c_str(), 1);
-            useCameras(uploadedCamera);
-            CameraList gige;
-            ASSERT_TRUE(FillCameraList(gige, FillGigE));
-            ASSERT_EQ(gige.GetCount(), 1u);
-            EXPECT_EQ(gige.At(0)->GetDeviceStarterFirmwareVersion(),
-                      gige.At(0)->GetDriverIncludedStarterFirmware())
-                << "the upload was not recorded";
-            setenv("ZEKO_SIM_STATE_DIR", dir_.c_str(), 1);
-        }
+        for (const bool managed : {false, true})
+            ends.push_back({action, managed, 0});
+    ends.push_back({"held", false, SIGTERM});
+    for (const auto& [action, managed, signal] : ends) {
+        SCOPED_TRACE(action + (managed ? ", openbox" : ", no window manager"));
+        const std::string folder = dir_ + "/" + action + (managed ? "-managed" : "");
+        std::filesystem::create_directories(folder);
+        DisplayChild::Options options;
+        options.test = "StartupGuiTest.DISABLED_UntilTheDesktopEndsIt";
+        options.managed = managed;
+        options.killDisplay = action != "destroy";
+        options.env = {"ZEKO_CHILD_FOLDER=" + folder, "ZEKO_CHILD_ACTION=" + action};
+        options.signal = signal;
+        // The upload's time limit (25 s at least) from its start, and a loaded machine's slack.
+        options.leaveSeconds = action == "held" ? 60 : 5;
+        const DisplayChild end = DisplayChild::run(options);
+        if (!end.display)
+            GTEST_SKIP() << "Xvfb or openbox did not start";
+        ASSERT_TRUE(end.shown) << end.happened << end.stderrText;
+        EXPECT_EQ(end.ending(), "exit 0") << end.happened << end.stderrText;
+        // Nothing but the manager's own word that its display went (and that it waits for the
+        // firmware upload, and cut it).
+        EXPECT_EQ(end.stderrLines(), action == "destroy"                      ? 0
+                                     : action == "upload" || action == "held" ? 2
+                                                                              : 1)
+            << end.stderrText;
+        const bool terminal = action == "kill" || action == "destroy";
+        EXPECT_EQ(end.happened, terminal ? "link 1\nshown\n" : "shown\n") << end.stderrText;
+        EXPECT_EQ(partialDownloads(folder), 0u) << "the update check's partial download was left";
+        EXPECT_FALSE(std::filesystem::is_symlink(folder + "/zeko_COM100")) << "the port's link was left";
+        setenv("ZEKO_REGISTRY_DIR", folder.c_str(), 1);
+        win::RegistryStore::resetAll();
+        EXPECT_TRUE(hasDword(u"Checkboxes", u"TreeAutoRefresh", 1)) << "the settings were not saved";
+        setenv("ZEKO_REGISTRY_DIR", dir_.c_str(), 1);
+        win::RegistryStore::resetAll();
+        if (action != "upload" && action != "held")
+            continue;
+        EXPECT_NE(end.stderrText.find("waiting for the firmware upload"), std::string::npos)
+            << end.stderrText;
+        const bool cut = action == "held";
+        EXPECT_EQ(end.stderrText.find("firmware upload to the camera was cut") != std::string::npos, cut)
+            << end.stderrText;
+        // Waited for the upload, not ended at once.
+        if (cut)
+            EXPECT_GT(end.leftAfter, 10.0);
+        setenv("ZEKO_SIM_STATE_DIR", folder.c_str(), 1);
+        useCameras(uploadedCamera);
+        CameraList gige;
+        ASSERT_TRUE(FillCameraList(gige, FillGigE));
+        ASSERT_EQ(gige.GetCount(), 1u);
+        EXPECT_EQ(gige.At(0)->GetDeviceStarterFirmwareVersion() ==
+                      gige.At(0)->GetDriverIncludedStarterFirmware(),
+                  !cut)
+            << "the upload was recorded, or a cut one";
+        setenv("ZEKO_SIM_STATE_DIR", dir_.c_str(), 1);
+    }
 }
 
 // Create support file's Save As on an 800 x 600 display without a window manager (run by the test

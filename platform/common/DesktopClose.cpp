@@ -352,6 +352,10 @@ bool DesktopClose::isDestroyed(const wxWindow& window) {
                : widget && g_object_get_data(G_OBJECT(widget), goneMark) && !gtk_widget_get_realized(widget);
 }
 
+void DesktopClose::leaveNow() {
+    leave();
+}
+
 void DesktopClose::request() {
     if (!closing)
         closing = g_timeout_add(50, closeStep, nullptr);

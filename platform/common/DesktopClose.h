@@ -30,6 +30,10 @@ public:
     // nothing may draw on it any more, and a dialog ended that way is made anew before it is
     // shown again. False for a window that was never shown.
     static bool isDestroyed(const wxWindow& window);
+    // Leaves at once, as the display's loss does, where the program cannot close as its Close
+    // does (work that cannot be stopped still runs on another thread): the BeforeLeaving guards
+    // run, then the process ends with status 0.
+    [[noreturn]] static void leaveNow();
 
     // What must not be lost when the program leaves without its close, for as long as the guard
     // lives. Guards run latest first; what they run must not touch a window.

@@ -6,6 +6,7 @@
 // opened, and the open that reads a file cannot wait either: it is checked to be the regular
 // file it was before a byte is read.
 
+#include <cstdint>
 #include <string>
 
 enum class StoreFileRead {
@@ -20,3 +21,6 @@ enum class StoreFileRead {
 StoreFileRead readStoreFile(const std::string& path, std::string& text);
 // What stands at the path, only looked at: Read for a file that readStoreFile would read.
 StoreFileRead storeFileKind(const std::string& path);
+// Whether readStoreFile could read the file, opened as it opens it (nothing read), and its size
+// in bytes when it could.
+StoreFileRead readableFileSize(const std::string& path, uint64_t& size);

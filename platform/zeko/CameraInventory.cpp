@@ -41,7 +41,9 @@ std::string CameraInventory::lockPath(const Camera& camera) const {
 }
 
 CameraInventory::Holder CameraInventory::holder(const Camera& camera) {
-    if (camera.handle != 0 || camera.busy)
+    // A probe of our own claim's file would end the claim: closing any descriptor of a file drops
+    // the process's locks on it.
+    if (camera.handle != 0 || camera.busy || camera.lockFd >= 0)
         return Holder::Here;
     if (camera.description.inUseElsewhere)
         return Holder::Elsewhere;
@@ -73,34 +75,59 @@ bool CameraInventory::setConnected(uint32_t deviceId, bool connected) {
     return false;
 }
 
-bool CameraInventory::loadFirmware(Camera& camera, std::unique_lock<std::mutex>& lock, int ms) {
+int CameraInventory::loadFirmware(Camera& camera, std::unique_lock<std::mutex>& lock,
+                                  const SimulatorSettings& settings, bool thenOpen) {
+    if (!claim(camera))
+        return ZK_CANT_OPEN_DEVICE;
     camera.busy = true;
     const uint64_t generation = generation_;
     lock.unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    std::this_thread::sleep_for(std::chrono::milliseconds(settings.firmwareMs));
     lock.lock();
+    // A camera that stopped answering: the load goes on until it answers again or is reset.
+    while (generation == generation_ && settings.firmwareHeld) {
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        lock.lock();
+    }
+    // A reset closed the claim with every other and replaced the cameras.
     if (generation != generation_)
-        return false;
+        return ZK_DEVICE_NOT_FOUND;
     camera.busy = false;
+    if (!thenOpen)
+        release(camera);
+    return ZK_SUCCESS;
+}
+
+bool CameraInventory::claim(Camera& camera) {
+    if (camera.lockFd >= 0)
+        return true;
+    state_.ensureFolder();
+    const int fd = ::open(lockPath(camera).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return true;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLK, &lock) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // Taking a lock tells a folder's watchers nothing; a touch of its file does.
+    ::futimens(fd, nullptr);
+    camera.lockFd = fd;
     return true;
 }
 
+void CameraInventory::release(Camera& camera) {
+    if (camera.lockFd >= 0)
+        ::close(camera.lockFd);
+    camera.lockFd = -1;
+}
+
 uint32_t CameraInventory::open(Camera& camera) {
-    state_.ensureFolder();
-    const int fd = ::open(lockPath(camera).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    // Without a shared folder only this process can tell that the camera is open.
-    if (fd >= 0) {
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_SETLK, &lock) != 0) {
-            ::close(fd);
-            return 0;
-        }
-        // Taking a lock tells a folder's watchers nothing; a touch of its file does.
-        ::futimens(fd, nullptr);
-        camera.lockFd = fd;
-    }
+    if (!claim(camera))
+        return 0;
     uint32_t h = nextHandle_++;
     if (h == 0 || sessions_.count(h))
         h = nextHandle_++; // after a wrap: 0 means no camera to every caller
@@ -129,9 +156,7 @@ CameraSession* CameraInventory::session(uint32_t handle) {
 }
 
 void CameraInventory::unlock(Camera& camera) {
-    if (camera.lockFd >= 0)
-        ::close(camera.lockFd);
-    camera.lockFd = -1;
+    release(camera);
     camera.handle = 0;
 }
 

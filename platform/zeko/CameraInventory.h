@@ -8,6 +8,7 @@
 #include "platform/zeko/CameraSession.h"
 #include "platform/zeko/ChangeCounter.h"
 #include "platform/zeko/SerialInterface.h"
+#include "platform/zeko/SimulatorSettings.h"
 #include "platform/zeko/StateStore.h"
 #include "platform/zeko/zeko_api.h"
 
@@ -28,7 +29,7 @@ public:
         bool connected = true;
         bool busy = false;   // a firmware load is running
         uint32_t handle = 0; // this process's open handle, 0 when closed
-        int lockFd = -1;     // held while open, so that other processes see the camera in use
+        int lockFd = -1;     // held while open or loading, so that other processes see it in use
     };
 
     std::unique_lock<std::mutex> lock() { return std::unique_lock(mutex_); }
@@ -58,9 +59,15 @@ public:
     bool close(uint32_t handle);
     void closeAll();
 
-    // Keeps the camera busy for a firmware load of `ms` milliseconds, letting go of the lock
-    // meanwhile so that other calls go on. False when a reset came in between: the camera is gone.
-    bool loadFirmware(Camera& camera, std::unique_lock<std::mutex>& lock, int ms);
+    // Keeps the camera busy for a firmware load of settings.firmwareMs milliseconds (and for as
+    // long as settings.firmwareHeld stays), letting go of the lock meanwhile so that other calls go
+    // on. The camera is claimed for the load as an open claims it, and stays claimed after it for
+    // an open that follows when `thenOpen`. ZK_CANT_OPEN_DEVICE when another process holds it,
+    // ZK_DEVICE_NOT_FOUND when a reset came in between: the camera is gone.
+    int loadFirmware(Camera& camera, std::unique_lock<std::mutex>& lock, const SimulatorSettings& settings,
+                     bool thenOpen);
+    // Lets go of a claim that no open took.
+    void release(Camera& camera);
     // Called at every reset, so that a firmware load that let go of the lock notices it.
     void nextGeneration() { ++generation_; }
 
@@ -83,6 +90,9 @@ public:
 private:
     std::string section(const Camera& camera) const { return "camera " + camera.description.serial; }
     std::string lockPath(const Camera& camera) const;
+    // Takes the claim that tells other processes the camera is in use (kept when held already);
+    // false when another process holds it. Without a shared folder only this process can tell.
+    bool claim(Camera& camera);
     void unlock(Camera& camera);
     // While a GigE camera with a COM number is open, its virtual COM port is served.
     void serveSerialInterface(const Camera& camera, uint32_t handle);

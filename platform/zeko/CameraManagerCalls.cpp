@@ -345,8 +345,8 @@ int CameraManagerCalls::uploadStarterFirmware(uint32_t deviceId, const char* pat
         const std::string file = TextCodec::cp1252ToUtf8(path);
         if (!std::ifstream(file, std::ios::binary).good())
             return ZK_FILE_NOT_FOUND;
-        if (!inventory_.loadFirmware(*camera, lock, settings_.firmwareMs))
-            return ZK_DEVICE_NOT_FOUND;
+        if (const int loaded = inventory_.loadFirmware(*camera, lock, settings_, false); loaded != ZK_SUCCESS)
+            return loaded;
         return inventory_.persist(*camera,
                                   {{"starter_fw", std::to_string(camera->description.driverStarterFirmware)}})
                    ? ZK_SUCCESS

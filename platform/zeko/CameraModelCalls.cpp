@@ -66,11 +66,14 @@ int CameraModelCalls::initCamera(uint32_t* handle, void*) {
             return ZK_STARTER_FW_UPLOAD_NEEDED;
         if (outdated || (load && d.gige() &&
                          inventory_.persisted(*camera, "starter_fw", d.starterFirmware) != driverStarter)) {
-            if (!inventory_.loadFirmware(*camera, lock, settings_.firmwareMs))
-                return ZK_DEVICE_NOT_FOUND;
+            if (const int loaded = inventory_.loadFirmware(*camera, lock, settings_, true);
+                loaded != ZK_SUCCESS)
+                return loaded;
             inventory_.persist(*camera, {{"starter_fw", std::to_string(driverStarter)}});
-            if (!camera->connected)
+            if (!camera->connected) {
+                inventory_.release(*camera);
                 return ZK_DEVICE_NOT_FOUND;
+            }
         }
         const uint32_t h = inventory_.open(*camera);
         if (h == 0)

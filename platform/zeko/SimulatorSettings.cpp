@@ -5,6 +5,7 @@ namespace zeko::sim {
 void SimulatorSettings::restoreDefaults() {
     clockSearchMs = 1500;
     firmwareMs = 3000;
+    firmwareHeld = false;
     freeRunning = false;
     capabilities = 0x4; // the start parameter set can be chosen
     idleOptions = 0x3;  // mains and battery

@@ -1,6 +1,6 @@
-// What tests may change about the simulated driver and cameras: the delays of the slow calls,
-// frame production, the driver's capabilities, the adapter's packet size and the film writers'
-// forced results. Atomic, so that every call reads them without a lock.
+// What tests may change about the simulated driver and cameras: the delays of the slow calls (and
+// a firmware load held for good), frame production, the driver's capabilities, the adapter's
+// packet size and the film writers' forced results. Atomic, so that every call reads them without a lock.
 #pragma once
 
 #include <atomic>
@@ -14,6 +14,7 @@ struct SimulatorSettings {
 
     std::atomic<int> clockSearchMs;
     std::atomic<int> firmwareMs;
+    std::atomic<bool> firmwareHeld; // a firmware load does not end: the camera stopped answering
     std::atomic<bool> freeRunning;
     std::atomic<uint32_t> capabilities;
     std::atomic<uint32_t> idleOptions;

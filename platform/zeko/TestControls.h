@@ -31,6 +31,7 @@ public:
     int setCameraConnected(uint32_t deviceId, bool connected);
     CallJournal& journal() { return journal_; }
     void setDelays(int clockSearchMs, int firmwareMs);
+    void holdFirmwareLoads(bool on) { settings_.firmwareHeld = on; }
     void setFreeRunning(bool on) { settings_.freeRunning = on; }
     void setDriverCapabilities(uint32_t capabilities, uint32_t idleOptions);
     void setAdapterPacketSize(uint64_t bytes) { settings_.adapterPacketSize = bytes; }

@@ -67,6 +67,9 @@ void zksim_JournalClear(void) {
 void zksim_SetDelays(int clockSearchMs, int firmwareMs) {
     Simulator::instance().controls().setDelays(clockSearchMs, firmwareMs);
 }
+void zksim_HoldFirmwareLoads(int on) {
+    Simulator::instance().controls().holdFirmwareLoads(on != 0);
+}
 void zksim_SetFreeRunning(int on) {
     Simulator::instance().controls().setFreeRunning(on != 0);
 }

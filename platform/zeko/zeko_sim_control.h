@@ -79,6 +79,10 @@ ZEKO_SIM_API void zksim_JournalClear(void);
 
 /* Delays of the slow calls: the clock search (zk_fn407) and the starter firmware load, in ms. */
 ZEKO_SIM_API void zksim_SetDelays(int clockSearchMs, int firmwareMs);
+/* While on, a starter firmware load (zk_UploadStarterFirmware, or an open that loads it) does not
+ * end after its delay, as a camera that stopped answering; off lets the loads held go on to end.
+ * A load held when the simulator is reset ends with ZK_DEVICE_NOT_FOUND. */
+ZEKO_SIM_API void zksim_HoldFirmwareLoads(int on);
 /* When on, every zk_fn70 produces a new frame instead of one per frame period. */
 ZEKO_SIM_API void zksim_SetFreeRunning(int on);
 /* What zk_Configuration reports as capabilities (command 1) and idle-state options (command 2). */

@@ -51,7 +51,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <glib.h>
 #include <thread>
 
@@ -1102,33 +1101,50 @@ void CZekoManagerDlg::CheckDrivers() {
 int32_t CZekoManagerDlg::RunWithProgress(double expectedSeconds, std::function<int32_t()> work) {
     firmwareResult.store(-1, std::memory_order_relaxed);
     firmwareDone.store(0, std::memory_order_release);
+    const int64_t started = ProgressClockSeconds();
     std::thread worker([this, work = std::move(work)] {
         firmwareResult.store(work(), std::memory_order_relaxed);
         firmwareDone.store(1, std::memory_order_release);
     });
-    // Cut short, the load would leave the camera's firmware half written: a program that the
-    // desktop ends meanwhile lets it end first, for as long as a load may take.
-    const DesktopClose::BeforeLeaving loaded([this, expectedSeconds] {
-        if (firmwareDone.load(std::memory_order_acquire))
-            return;
-        const double limit = CommandRules::FirmwareTimeLimitSeconds(expectedSeconds);
+    // Cut short, the load would leave the camera's firmware half written: a program that ends
+    // meanwhile lets it end first, but only for as long as a load may take. A camera that stopped
+    // answering (or a driver that waits on its file) would hold the program for ever.
+    const double limit = CommandRules::FirmwareTimeLimitSeconds(expectedSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+    bool cut = false;
+    const auto loaded = [this, limit, deadline, &cut] {
+        if (firmwareDone.load(std::memory_order_acquire) || cut)
+            return !cut;
         const char* program = g_get_prgname() ? g_get_prgname() : "zeko_camera_manager";
-        std::fprintf(stderr, "%s: waiting for the firmware upload to the camera to end (at most %.0f s)\n",
-                     program, limit);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
-        while (!firmwareDone.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+        std::fprintf(
+            stderr,
+            "%s: waiting for the firmware upload to the camera to end (at most %.0f s from its start)\n",
+            program, limit);
+        while (!firmwareDone.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (!firmwareDone.load(std::memory_order_acquire))
-            std::fprintf(stderr, "%s: the firmware upload did not end within %.0f s\n", program, limit);
-    });
-    {
-        DlgProgress progress(this, firmwareDone, expectedSeconds);
+        cut = !firmwareDone.load(std::memory_order_acquire);
+        if (cut)
+            std::fprintf(stderr,
+                         "%s: the firmware upload to the camera was cut: it had not ended after %.0f s\n",
+                         program, limit);
+        return !cut;
+    };
+    const DesktopClose::BeforeLeaving leaving([&loaded] { loaded(); });
+    // The dialog is shown anew when another client destroyed it, so the program stays answerable.
+    do {
+        DlgProgress progress(this, firmwareDone, expectedSeconds, started);
         progress.ShowModal();
-    }
-    // The dialog ends only once the worker is done; the join makes its result visible and
-    // leaves no thread behind that could outlive the dialog.
+        if (firmwareDone.load(std::memory_order_acquire) || DesktopClose::isDestroyed(progress))
+            continue;
+        // Nothing else ends it before the work does: the program is ending (a signal, a logout).
+        if (!loaded()) {
+            // The worker may never come back from the driver: the program leaves without it.
+            worker.detach();
+            DesktopClose::leaveNow();
+        }
+    } while (!firmwareDone.load(std::memory_order_acquire));
+    // The join makes the result visible and leaves no thread behind that could outlive the dialog.
     worker.join();
-    (void)firmwareDone.load(std::memory_order_acquire);
     return firmwareResult.load(std::memory_order_relaxed);
 }
 
@@ -1155,6 +1171,13 @@ void CZekoManagerDlg::OnUploadStarterFirmware() {
         if (!chooseFirmwareFile(ToWx(GetFirmwarePath(kind)), path))
             return;
         SetFirmwarePath(kind, FromWx(path));
+        uint64_t size = 0;
+        if (const std::u16string problem = CommandRules::FirmwareFileProblem(path.utf8_string(), size);
+            !problem.empty()) {
+            wxMessageBox(Text(ids::FirmwareUploadFailed) + wxT("\n") + path + wxT("\n") + ToWx(problem),
+                         Text(ids::AppTitle), wxOK | wxICON_ERROR, this);
+            return;
+        }
         if (wxMessageBox(Text(ids::UploadWarning), Text(ids::AppTitle), wxOK | wxCANCEL | wxICON_EXCLAMATION,
                          this) != wxOK)
             return;
@@ -1167,10 +1190,7 @@ void CZekoManagerDlg::OnUploadStarterFirmware() {
         }
         wxBusyCursor wait;
         firmwarePathLength = static_cast<int>(firmwarePath.size()) + 1;
-        std::error_code error;
-        const uintmax_t size = std::filesystem::file_size(std::filesystem::path(path.utf8_string()), error);
-        const double expected = CommandRules::FirmwareExpectedSeconds(
-            deviceType, error ? std::nullopt : std::optional<uint64_t>(size));
+        const double expected = CommandRules::FirmwareExpectedSeconds(deviceType, size);
         const std::string bytes = firmwarePath;
         const int length = firmwarePathLength;
         result = RunWithProgress(expected, [deviceId, bytes, length] {

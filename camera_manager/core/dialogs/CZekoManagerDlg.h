@@ -183,7 +183,9 @@ protected:
     void SortRows();
     void SelectRow(int row);
     void OnContextMenu(wxContextMenuEvent& event);
-    // Runs DlgProgress while `work` runs on a worker thread; the worker's result.
+    // Runs DlgProgress while `work` runs on a worker thread; the worker's result. A program that
+    // ends meanwhile waits for the work until its time limit (from its start) and then leaves
+    // without it, saying so on standard error.
     int32_t RunWithProgress(double expectedSeconds, std::function<int32_t()> work);
 
     HINSTANCE resourceLibrary;

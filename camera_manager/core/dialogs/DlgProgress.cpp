@@ -33,9 +33,9 @@ wxGauge* BuildProgressTemplate(wxDialog* dialog) {
     return bar;
 }
 
-DlgProgress::DlgProgress(wxWindow* owner, const std::atomic<uint8_t>& done, double expected)
+DlgProgress::DlgProgress(wxWindow* owner, const std::atomic<uint8_t>& done, double expected, int64_t started)
     : wxDialog(owner, wxID_ANY, ResourceText(ids::Progress), wxDefaultPosition, wxDefaultSize, wxCAPTION),
-      expectedSeconds(expected), firmwareDone(done), timer(this) {
+      startTime(started), expectedSeconds(expected), firmwareDone(done), timer(this) {
     bar = BuildProgressTemplate(this);
     bar->SetRange(100);
     CentreOnParent();
@@ -47,7 +47,6 @@ DlgProgress::DlgProgress(wxWindow* owner, const std::atomic<uint8_t>& done, doub
 
 void DlgProgress::OnInit(wxInitDialogEvent& event) {
     percent = 0;
-    startTime = ProgressClockSeconds();
     timer.Start(200);
     event.Skip();
 }

@@ -14,8 +14,11 @@ class wxGauge;
 
 class DlgProgress : public wxDialog {
 public:
-    // `firmwareDone` is the owner's flag that its worker sets to 1 when it has finished.
-    DlgProgress(wxWindow* owner, const std::atomic<uint8_t>& firmwareDone, double expectedSeconds);
+    // `firmwareDone` is the owner's flag that its worker sets to 1 when it has finished;
+    // `startTime` when the worker started (ProgressClockSeconds), so that a dialog shown anew
+    // goes on from the time already passed.
+    DlgProgress(wxWindow* owner, const std::atomic<uint8_t>& firmwareDone, double expectedSeconds,
+                int64_t startTime);
 
     // One timer tick: the bar follows the time elapsed; a finished worker ends the dialog.
     void Tick();

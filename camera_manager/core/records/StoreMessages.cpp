@@ -3,7 +3,9 @@
 #include "camera_manager/res/StringIds.h"
 #include "platform/win/ResourceStrings.h"
 #include "platform/win/WideText.h"
+#include "platform/win/Win32.h"
 
+#include <cctype>
 #include <cerrno>
 #include <initializer_list>
 
@@ -62,7 +64,45 @@ std::u16string problemText(const win::FileProblem& problem) {
     return {};
 }
 
+// The Win32 code of a failed read, for SystemErrorText.
+DWORD win32Code(int error) {
+    switch (error) {
+    case ENOENT:
+        return 2;
+    case ENOTDIR:
+        return 3;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return 5;
+    case ENOMEM:
+        return 8;
+    default:
+        return 31;
+    }
+}
+
 } // namespace
+
+std::u16string FileReadCause(StoreFileRead kind, int error) {
+    switch (kind) {
+    case StoreFileRead::Read:
+        return {};
+    case StoreFileRead::Folder:
+        return text(ids::PathIsAFolder);
+    case StoreFileRead::NotAFile:
+        return text(ids::PathIsNotAFile);
+    case StoreFileRead::Missing:
+        error = ENOENT;
+        break;
+    case StoreFileRead::Failed:
+        break;
+    }
+    std::string cause = SystemErrorText(win32Code(error));
+    while (!cause.empty() && std::isspace(static_cast<unsigned char>(cause.back())))
+        cause.pop_back();
+    return win::fromUtf8(cause);
+}
 
 std::u16string UnreadableFileMessage(const win::UnreadableFile& file) {
     if (file.keptAs.empty())

@@ -2,11 +2,13 @@
 
 #include "camera_manager/core/records/BoundedText.h"
 #include "camera_manager/core/records/ManagerStartup.h"
+#include "camera_manager/core/records/StoreMessages.h"
 #include "camera_manager/res/StringIds.h"
 #include "platform/win/Registry.h"
 #include "platform/win/ResourceStrings.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace CommandRules {
 
@@ -34,6 +36,13 @@ bool FirmwarePathBytes(const std::u16string& path, std::string& bytes) {
     bool lossless = false;
     bytes = WideToMultiByte(path, &lossless);
     return lossless && bytes.find('\0') == std::string::npos;
+}
+
+std::u16string FirmwareFileProblem(const std::string& utf8Path, uint64_t& size) {
+    const StoreFileRead kind = readableFileSize(utf8Path, size);
+    if (kind != StoreFileRead::Read)
+        return FileReadCause(kind, errno);
+    return size == 0 ? LoadResourceString(ids::FileIsEmpty) : std::u16string();
 }
 
 bool NeedsLanguageGroupCheck(int languageIndex) {

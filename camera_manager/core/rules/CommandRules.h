@@ -1,7 +1,7 @@
 #pragma once
 
 // Decisions of the main dialog's commands that need no window: the list's sort order after a
-// header click, the starter firmware upload's expected duration and path text, the language
+// header click, the starter firmware upload's file, expected duration and path text, the language
 // switch's check of the East-Asian language groups, and the driver check at start.
 
 #include "camera_manager/core/records/ManagerSettings.h"
@@ -33,6 +33,11 @@ double FirmwareTimeLimitSeconds(double expectedSeconds);
 // entry's single-byte table. False when a character has no byte there (or is a NUL): such a
 // path never reaches the library. The length handed over is bytes.size() + 1 (terminator).
 bool FirmwarePathBytes(const std::u16string& path, std::string& bytes);
+
+// Why the chosen firmware file cannot be uploaded, empty when it can: only a regular file that can
+// be read and is not empty can. It is opened as a reader would without waiting, and no byte is
+// read: a named pipe would hold the upload until something wrote to it. `size` is the file's.
+std::u16string FirmwareFileProblem(const std::string& utf8Path, uint64_t& size);
 
 // Chinese, Japanese and Korean (language indices 10 to 12) need the East-Asian language groups.
 bool NeedsLanguageGroupCheck(int languageIndex);

@@ -1,6 +1,7 @@
 #include "camera_manager/diagnostics/dialogs/SupportFileCommands.h"
 
 #include "camera_manager/core/controls/WxText.h"
+#include "camera_manager/core/records/StoreMessages.h"
 #include "camera_manager/diagnostics/dialogs/ShowSupportFileDlg.h"
 #include "camera_manager/diagnostics/records/SupportFileCollector.h"
 #include "camera_manager/diagnostics/records/SupportFileFormat.h"
@@ -84,49 +85,12 @@ void SupportFileCommands::Open() {
     OpenSupportFileAt(host, FromWx(chooser.GetPath()));
 }
 
-namespace {
-
-// The Win32 code of a failed read, for SystemErrorText.
-DWORD win32Code(int error) {
-    switch (error) {
-    case ENOENT:
-        return 2;
-    case ENOTDIR:
-        return 3;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-        return 5;
-    case ENOMEM:
-        return 8;
-    default:
-        return 31;
-    }
-}
-
-} // namespace
-
 void OpenSupportFileAt(SupportFileHost& owner, const std::u16string& path) {
     // The chooser lists pipes and devices too: such a thing is named, never opened in a way that
     // could wait.
     std::string bytes;
-    wxString cause;
-    switch (readStoreFile(win::toUtf8(path), bytes)) {
-    case StoreFileRead::Read:
-        break;
-    case StoreFileRead::Missing:
-        cause = wxString::FromUTF8(SystemErrorText(win32Code(ENOENT))).Trim();
-        break;
-    case StoreFileRead::Folder:
-        cause = ResourceText(ids::PathIsAFolder);
-        break;
-    case StoreFileRead::NotAFile:
-        cause = ResourceText(ids::PathIsNotAFile);
-        break;
-    case StoreFileRead::Failed:
-        cause = wxString::FromUTF8(SystemErrorText(win32Code(errno))).Trim();
-        break;
-    }
+    const StoreFileRead read = readStoreFile(win::toUtf8(path), bytes);
+    wxString cause = ToWx(FileReadCause(read, errno));
     std::u16string header;
     const SupportFileForm form = cause.empty() ? ClassifySupportFile(bytes, header) : SupportFileForm::Text;
     if (cause.empty() && form == SupportFileForm::Text && !HoldsSupportText(bytes))

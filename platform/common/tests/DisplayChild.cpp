@@ -126,13 +126,19 @@ DisplayChild DisplayChild::run(const Options& options) {
         if (pid > 0) {
             child.shown = waitFor([&] { return readFile(record).find("shown\n") != std::string::npos; },
                                   std::chrono::seconds(120));
-            if (child.shown && options.killDisplay)
+            if (child.shown && options.signal)
+                kill(pid, options.signal);
+            else if (child.shown && options.killDisplay)
                 end(server, SIGKILL);
+            const auto ended = std::chrono::steady_clock::now();
             bool reaped = false;
             child.exited =
                 child.shown &&
                 waitFor([&] { return reaped = reaped || waitpid(pid, &child.status, WNOHANG) == pid; },
-                        std::chrono::seconds(5));
+                        std::chrono::seconds(options.leaveSeconds));
+            if (child.exited)
+                child.leftAfter =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - ended).count();
             if (!child.exited) {
                 kill(pid, SIGKILL);
                 waitpid(pid, &child.status, 0);

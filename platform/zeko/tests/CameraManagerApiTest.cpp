@@ -1,12 +1,16 @@
 // The camera manager's calls, and what survives a restart through the state file.
 #include "platform/zeko/tests/SimTestSupport.h"
 
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -41,6 +45,15 @@ protected:
         EXPECT_EQ(zk_InitCamera(&h, nullptr), 0);
         return h;
     }
+    // Whether the GigE camera is in use, free, available and paired with this process, from the
+    // list record and the device information, as the manager reads them.
+    std::vector<uint32_t> gigeState() {
+        const std::vector<uint8_t> all = list(), info = ethInfo();
+        const uint32_t flags = at<uint32_t>(info.data(), 28), control = at<uint32_t>(info.data(), 252);
+        return std::vector<uint32_t>{at<uint32_t>(all.data() + 4 + ZK_CAMERA_LIST_RECORD_SIZE, 12),
+                                     (flags >> 8) & 1, control & 1, (control >> 12) & 1};
+    }
+    const std::vector<uint32_t> free{0, 1, 1, 0}, heldHere{1, 0, 0, 1}, heldElsewhere{1, 0, 0, 0};
 };
 
 std::string ipAt(const std::vector<uint8_t>& r, size_t offset) {
@@ -330,6 +343,59 @@ TEST_F(CameraManagerApiTest, StarterFirmwareLoadsByUploadOrByOpening) {
     ASSERT_EQ(zk_InitCamera(&h, nullptr), 0);
 }
 
+// A starter firmware upload claims the camera as an open does, for as long as it runs (a camera
+// that stopped answering holds it up): no other open or upload, of this process or another, and
+// every record another process reads says the camera is in use. The claim ends with the upload,
+// with a reset, or with its process.
+TEST_F(CameraManagerApiTest, AnUploadClaimsTheCameraUntilItEnds) {
+    const std::string fw = dir_ + "/SE.fw";
+    std::ofstream(fw) << "firmware";
+    auto upload = [&] {
+        return zk_UploadStarterFirmware(1001 | ZK_USE_DEVICE_ID, fw.c_str(), static_cast<int>(fw.size() + 1));
+    };
+    auto reaches = [&](const std::vector<uint32_t>& state) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (gigeState() != state && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return gigeState() == state;
+    };
+    uint32_t h = 1001 | ZK_USE_DEVICE_ID;
+    zksim_HoldFirmwareLoads(1);
+    std::future<int> here = std::async(std::launch::async, upload);
+    ASSERT_TRUE(reaches(heldHere));
+    EXPECT_EQ(zk_InitCamera(&h, nullptr), ZK_CANT_OPEN_DEVICE);
+    EXPECT_EQ(upload(), ZK_CANT_OPEN_DEVICE);
+    zksim_HoldFirmwareLoads(0);
+    EXPECT_EQ(here.get(), 0);
+    EXPECT_EQ(gigeState(), free);
+
+    here = std::async(std::launch::async, [&] {
+        zksim_HoldFirmwareLoads(1);
+        return upload();
+    });
+    ASSERT_TRUE(reaches(heldHere));
+    restart();
+    EXPECT_EQ(here.get(), ZK_DEVICE_NOT_FOUND);
+    EXPECT_EQ(gigeState(), free);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        zksim_Reset();
+        zksim_HoldFirmwareLoads(1);
+        _exit(upload());
+    }
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(reaches(heldElsewhere));
+    EXPECT_EQ(zk_InitCamera(&h, nullptr), ZK_CANT_OPEN_DEVICE);
+    EXPECT_EQ(upload(), ZK_CANT_OPEN_DEVICE);
+    kill(child, SIGKILL);
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the held upload ended: " << status;
+    EXPECT_EQ(gigeState(), free);
+    EXPECT_EQ(zk_InitCamera(&h, nullptr), 0);
+}
+
 TEST_F(CameraManagerApiTest, Injected184AndOpenConflicts) {
     zksim_InjectFailure("zk_InitCamera", ZK_STARTER_FW_UPLOAD_NEEDED, 1);
     uint32_t h = 1 | ZK_USE_DEVICE_ID;
@@ -392,15 +458,6 @@ TEST_F(CameraManagerApiTest, AnotherProcessSeesTheCameraInUseAndEveryChangeIsCou
     EXPECT_TRUE(changed());
     EXPECT_EQ(zk_GetChangeCount(nullptr), ZK_INVALID_PARAMETER);
 
-    // Whether the GigE camera is in use, free, available and paired with this process, from the
-    // list record and the device information, as the manager reads them.
-    auto gigeState = [&] {
-        const std::vector<uint8_t> all = list(), info = ethInfo();
-        const uint32_t flags = at<uint32_t>(info.data(), 28), control = at<uint32_t>(info.data(), 252);
-        return std::vector<uint32_t>{at<uint32_t>(all.data() + 4 + ZK_CAMERA_LIST_RECORD_SIZE, 12),
-                                     (flags >> 8) & 1, control & 1, (control >> 12) & 1};
-    };
-    const std::vector<uint32_t> free{0, 1, 1, 0}, heldHere{1, 0, 0, 1}, heldElsewhere{1, 0, 0, 0};
     EXPECT_EQ(gigeState(), free);
     const uint32_t gigeHere = open(1001);
     EXPECT_EQ(gigeState(), heldHere);
