@@ -1115,4 +1115,32 @@ TEST_F(ManagerDialogTest, ResizingMovesTheControlsByTheLayout) {
     EXPECT_EQ(dlg->list->GetColumnWidth(0), (client.x + 100 - 990 + 371) / 7 + 47);
 }
 
+// On a screen narrower than the expert window (800 x 600) every button and check box under the
+// list stays inside the control centre's frame with its caption whole, also where the tree takes
+// width from the list for its values, and with the longest caption of the languages offered.
+TEST_F(ManagerDialogTest, OnASmallScreenEveryCaptionStaysWholeInsideItsFrame) {
+    Open();
+    dlg->expertMode->SetValue(true);
+    dlg->OnExpertMode();
+    WaitTicks(2);
+    // The template's captions at 800 and 700, the longest caption (German) at 800.
+    const std::pair<const char*, int> rows[] = {
+        {"", 800}, {"", 700}, {"Automatische Parameteraktualisierung", 800}};
+    for (const auto& [refresh, width] : rows) {
+        if (*refresh)
+            dlg->autoRefresh->SetLabel(refresh);
+        dlg->LayoutControls(0, width, dlg->GetClientSize().y);
+        Pump(50);
+        const wxRect frame = dlg->FindWindow(1091)->GetRect();
+        for (int id : CustomDialogLayout::captionedControls) {
+            const wxWindow* control = dlg->FindWindow(id);
+            const wxRect placed = control->GetRect();
+            EXPECT_LE(placed.GetRight(), frame.GetRight()) << id << " at " << width;
+            // The caption beside a check box's box, or inside a button's margins.
+            const int caption = control->GetTextExtent(wxStripMenuCodes(control->GetLabel())).x;
+            EXPECT_GE(placed.GetWidth(), caption + 16) << id << " at " << width << " " << control->GetLabel();
+        }
+    }
+}
+
 } // namespace
