@@ -64,6 +64,11 @@ TEST(CustomDialogLayout, ExpertModeSharesTheGrowthAndPlacesEachGroup) {
     EXPECT_EQ(Find(l, 1085), (ControlPlacement{10 + t, 20 + b, 100 + t, 30}));
     EXPECT_EQ(Find(l, 1079), (ControlPlacement{10 + t, 20 + b, 100, 30}));
     EXPECT_EQ(Find(l, 1106), (ControlPlacement{10, 20 + b, 100, 30}));
+    // A window narrower than the template (a small screen): the check boxes narrow with their
+    // column, so that neither reaches past the frame nor under the other.
+    const auto small = LayoutControls(Recorded(), 971, 500, 971 - 200, 510, true);
+    EXPECT_EQ(Find(small, 1079), (ControlPlacement{10 - t, 20 + b, 100 - t, 30}));
+    EXPECT_EQ(Find(small, 1106), (ControlPlacement{10, 20 + b, 100 - t, 30}));
     EXPECT_EQ(Find(l, 1340), (ControlPlacement{10 + q, 20 + b, 100, 30}));
     EXPECT_EQ(Find(l, 1150), (ControlPlacement{10 + r, 20 + b, 100, 30}));
     EXPECT_EQ(l.listColumnWidths,
@@ -123,6 +128,20 @@ TEST(CustomDialogLayout, TheTreesColumnsEndLeftOfItsScrollBar) {
     EXPECT_EQ(Find(shared, 1091), (ControlPlacement{10, 20, 100 - lacking, 30}));
     EXPECT_EQ(Find(shared, 1085), (ControlPlacement{10 - lacking / 2, 20, 100 - lacking / 2, 30}));
     EXPECT_EQ(Find(shared, 1158).width, 100); // the status line spans both, as before
+    // As far as the captions below the list stay whole: a check box that needs 90 of its 100
+    // lets the tree take 21 (its column narrows by half of that), a button whose caption is cut
+    // already is cut no more.
+    CustomDialogLayout::CaptionFit captions;
+    captions.widths[1079] = 90;
+    const auto captioned =
+        LayoutControls(recorded, 971, 500, 971, 500, true, Fit(230, 140, border + bar), {}, captions);
+    EXPECT_EQ(Find(captioned, 1082), (ControlPlacement{616 - 21, 24, 344 + 21, 574}));
+    EXPECT_EQ(Find(captioned, 1079).width, 90);
+    captions.widths[1085] = 120;
+    const auto cut =
+        LayoutControls(recorded, 971, 500, 971, 500, true, Fit(230, 140, border + bar), {}, captions);
+    EXPECT_EQ(Find(cut, 1085).width, 100);
+    EXPECT_EQ(Find(cut, 1082).x, 616 - 1);
     // No more than the list can spare; nothing in the narrow layout, nor once the user sized a
     // column.
     const auto scarce = LayoutControls(recorded, 971, 500, 971, 500, true, Fit(230, 300, border + bar));

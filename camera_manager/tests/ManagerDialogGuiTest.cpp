@@ -15,6 +15,7 @@
 #include "camera_manager/tests/ManagerTestSupport.h"
 #include "platform/win/Registry.h"
 
+#include <gtk/gtk.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -280,7 +281,8 @@ TEST_F(ManagerDialogTest, AQuickClickSelectsItsRow) {
 }
 
 // Tab and Shift+Tab reach every button and stay where they put the focus while the list
-// refreshes; the list takes the focus only where no control of the dialog holds it.
+// refreshes; the list takes the focus only where no control of the dialog holds it. No key on the
+// way, the language combo's among them, makes the toolkit complain.
 TEST_F(ManagerDialogTest, TheKeyboardReachesEveryButtonAcrossTicks) {
     cmtest::WindowManager wm; // gives the dialog the keyboard, as a desktop does
     if (!wm.Running())
@@ -288,14 +290,20 @@ TEST_F(ManagerDialogTest, TheKeyboardReachesEveryButtonAcrossTicks) {
     Open();
     ASSERT_TRUE(PumpUntil([&] { return dlg->IsActive(); }, 30000));
     WaitTicks(1);
-    const auto focusId = [] {
-        const wxWindow* focus = wxWindow::FindFocus();
-        return focus ? focus->GetId() : 0;
+    const auto focusId = [this] {
+        if (const wxWindow* focus = wxWindow::FindFocus())
+            return focus->GetId();
+        // The language combo's own button, a widget of GTK's that wx does not know.
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dlg->GetHandle()));
+        return focus && gtk_widget_is_ancestor(focus, dlg->languageCombo->GetHandle())
+                   ? dlg->languageCombo->GetId()
+                   : 0;
     };
     EXPECT_EQ(focusId(), dlg->list->GetId());
     wxUIActionSimulator input;
     std::set<int> reached;
     std::vector<int> order;
+    cmtest::StandardErrorCapture errors;
     for (int press = 0; press < 14; ++press) {
         input.Char(WXK_TAB);
         Pump(30);
@@ -305,13 +313,15 @@ TEST_F(ManagerDialogTest, TheKeyboardReachesEveryButtonAcrossTicks) {
         reached.insert(id);
         order.push_back(id);
     }
-    for (int button : {1125, 1085, 1104, 1175, 1195, 1143, 1029, 1106})
+    for (int button : {1125, 1085, 1104, 1175, 1195, 1143, 1029, 1106, 1325})
         EXPECT_EQ(reached.count(button), 1u) << button;
     // Shift+Tab goes back the same way.
     input.Char(WXK_TAB, wxMOD_SHIFT);
     Pump(30);
     WaitTicks(1);
     EXPECT_EQ(focusId(), order[order.size() - 2]);
+    const std::string said = errors.Stop();
+    EXPECT_EQ(said.find("CRITICAL"), std::string::npos) << said;
     // A focused button that disappears leaves the focus nowhere: the list takes it again.
     dlg->FindWindow(1029)->SetFocus();
     Pump(30);
@@ -1103,6 +1113,34 @@ TEST_F(ManagerDialogTest, ResizingMovesTheControlsByTheLayout) {
     EXPECT_EQ(dlg->list->GetSize(), wxSize(list.x + 100, list.y + 40));
     EXPECT_EQ(dlg->FindWindow(1029)->GetPosition(), wxPoint(close.x + 50, close.y + 40));
     EXPECT_EQ(dlg->list->GetColumnWidth(0), (client.x + 100 - 990 + 371) / 7 + 47);
+}
+
+// On a screen narrower than the expert window (800 x 600) every button and check box under the
+// list stays inside the control centre's frame with its caption whole, also where the tree takes
+// width from the list for its values, and with the longest caption of the languages offered.
+TEST_F(ManagerDialogTest, OnASmallScreenEveryCaptionStaysWholeInsideItsFrame) {
+    Open();
+    dlg->expertMode->SetValue(true);
+    dlg->OnExpertMode();
+    WaitTicks(2);
+    // The template's captions at 800 and 700, the longest caption (German) at 800.
+    const std::pair<const char*, int> rows[] = {
+        {"", 800}, {"", 700}, {"Automatische Parameteraktualisierung", 800}};
+    for (const auto& [refresh, width] : rows) {
+        if (*refresh)
+            dlg->autoRefresh->SetLabel(refresh);
+        dlg->LayoutControls(0, width, dlg->GetClientSize().y);
+        Pump(50);
+        const wxRect frame = dlg->FindWindow(1091)->GetRect();
+        for (int id : CustomDialogLayout::captionedControls) {
+            const wxWindow* control = dlg->FindWindow(id);
+            const wxRect placed = control->GetRect();
+            EXPECT_LE(placed.GetRight(), frame.GetRight()) << id << " at " << width;
+            // The caption beside a check box's box, or inside a button's margins.
+            const int caption = control->GetTextExtent(wxStripMenuCodes(control->GetLabel())).x;
+            EXPECT_GE(placed.GetWidth(), caption + 16) << id << " at " << width << " " << control->GetLabel();
+        }
+    }
 }
 
 } // namespace

@@ -95,11 +95,13 @@ CheckTree::~CheckTree() {
 void CheckTree::connect() {
     Bind(wxEVT_LEFT_DOWN, &CheckTree::onLeftUpOrDown, this);
     Bind(wxEVT_LEFT_UP, &CheckTree::onLeftUpOrDown, this);
+    Bind(wxEVT_KEY_DOWN, &CheckTree::onKeyDown, this);
 }
 
 void CheckTree::disconnect() {
     Unbind(wxEVT_LEFT_DOWN, &CheckTree::onLeftUpOrDown, this);
     Unbind(wxEVT_LEFT_UP, &CheckTree::onLeftUpOrDown, this);
+    Unbind(wxEVT_KEY_DOWN, &CheckTree::onKeyDown, this);
 }
 
 void CheckTree::enableCheck() {
@@ -196,16 +198,35 @@ void CheckTree::updateParent(const wxTreeItemId& item) {
     updateParent(parent);
 }
 
+bool CheckTree::toggleable(const wxTreeItemId& item) const {
+    return _checkEnabled && checkData(item) != nullptr;
+}
+
+void CheckTree::toggle(const wxTreeItemId& item) {
+    checkItem(item, getItemState(item) == CheckTreeItemData::CHECKED ? CheckTreeItemData::UNCHECKED
+                                                                     : CheckTreeItemData::CHECKED);
+}
+
 void CheckTree::onLeftUpOrDown(wxMouseEvent& event) {
     // The generic tree delivers both the press and the release: toggling on both would undo
     // every click, so only the press toggles.
     if (_checkEnabled && event.GetEventType() == wxEVT_LEFT_DOWN) {
         int flags = 0;
         const wxTreeItemId item = HitTest(event.GetPosition(), flags);
-        if (item.IsOk() && (flags & wxTREE_HITTEST_ONITEMICON) != 0 && checkData(item) != nullptr) {
-            checkItem(item, getItemState(item) == CheckTreeItemData::CHECKED ? CheckTreeItemData::UNCHECKED
-                                                                             : CheckTreeItemData::CHECKED);
+        if ((flags & wxTREE_HITTEST_ONITEMICON) != 0 && toggleable(item)) {
+            toggle(item);
         }
+    }
+    event.Skip();
+}
+
+void CheckTree::onKeyDown(wxKeyEvent& event) {
+    // Space is the keyboard's click on the focused item's box, as in every check list. Taken, it
+    // does not go on to activate the item.
+    if (event.GetKeyCode() == WXK_SPACE && event.GetModifiers() == wxMOD_NONE &&
+        toggleable(GetFocusedItem())) {
+        toggle(GetFocusedItem());
+        return;
     }
     event.Skip();
 }

@@ -12,9 +12,10 @@
 namespace PBN {
 namespace Widgets {
 
-// A tree whose items carry a three-state check box as their normal image. Clicking the image
-// toggles the item; its descendants take the new state and its ancestors below the root follow
-// their children. Items without CheckTreeItemData read as unchecked and cannot be toggled.
+// A tree whose items carry a three-state check box as their normal image. Clicking the image, or
+// Space on the focused item, toggles the item; its descendants take the new state and its
+// ancestors below the root follow their children. Items without CheckTreeItemData read as
+// unchecked and cannot be toggled.
 class PBN_API CheckTree : public wxTreeCtrl {
 public:
     using CheckState = CheckTreeItemData::CheckState;
@@ -49,12 +50,17 @@ protected:
     void checkItem(const wxTreeItemId& item, const CheckState& state);
     void updateParent(const wxTreeItemId& item);
     void onLeftUpOrDown(wxMouseEvent& event);
+    void onKeyDown(wxKeyEvent& event);
     void connect();
     void disconnect();
 
 private:
     void setUp();
     CheckTreeItemData* checkData(const wxTreeItemId& item) const;
+    // Whether the item has a box to toggle now.
+    bool toggleable(const wxTreeItemId& item) const;
+    // Checks an unchecked or partly checked item, clears a checked one.
+    void toggle(const wxTreeItemId& item);
 
     bool _checkEnabled;
     wxImageList* _imageList;

@@ -5,6 +5,7 @@
 #include <wx/arrstr.h>
 #include <wx/display.h>
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
@@ -19,6 +20,9 @@ namespace {
 wxString tr(const char* text) {
     return wxGetTranslation(text, Defines::name().wxstr());
 }
+
+// The largest point size wx takes without an assertion.
+constexpr int maximumSize = 1000;
 
 } // namespace
 
@@ -95,6 +99,9 @@ void FontDialog::createCtrls() {
     SetAccessibleLabel(_fontLabel, _fontCombo->GetTextCtrl());
     SetAccessibleLabel(_sizeLabel, _sizeCombo);
     SetAccessibleLabel(_colorLabel, _colorPicker->GetPickerCtrl());
+    // Bound once the preview is there: making the fields sends text events already.
+    Bind(wxEVT_TEXT, &FontDialog::onFaceTyped, this, ID_FONT);
+    Bind(wxEVT_TEXT, &FontDialog::onSizeTyped, this, ID_SIZE);
 }
 
 void FontDialog::initCtrls() {
@@ -172,10 +179,59 @@ void FontDialog::onFont(wxCommandEvent&) {
 void FontDialog::onSize(wxCommandEvent&) {
     long size = 0;
     _sizeCombo->GetStringSelection().ToLong(&size, 10);
-    if (size > 0 && size <= 1000) { // wx refuses other sizes with an assertion
+    if (size > 0 && size <= maximumSize) { // wx refuses other sizes with an assertion
         _font.SetPointSize(static_cast<int>(size));
     }
     preview();
+}
+
+wxString FontDialog::typedFace() const {
+    const int index = _fontCombo->FindString(_fontCombo->GetValue().Strip(wxString::both), false);
+    return index != wxNOT_FOUND ? _fontCombo->GetString(index) : wxString();
+}
+
+int FontDialog::typedSize() const {
+    const int size = FontSizeCombo::parseSize(_sizeCombo->GetValue().Strip(wxString::both));
+    return size > 0 && size <= maximumSize ? size : 0;
+}
+
+void FontDialog::onFaceTyped(wxCommandEvent& event) {
+    const wxString face = typedFace();
+    if (!face.empty() && face != _font.GetFaceName()) {
+        _font.SetFaceName(face);
+        preview();
+    }
+    event.Skip();
+}
+
+void FontDialog::onSizeTyped(wxCommandEvent& event) {
+    const int size = typedSize();
+    if (size > 0 && size != _font.GetPointSize()) {
+        _font.SetPointSize(size);
+        preview();
+    }
+    event.Skip();
+}
+
+void FontDialog::refuse(wxWindow* field, const wxString& message) {
+    wxMessageBox(message, GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+    field->SetFocus();
+}
+
+bool FontDialog::TransferDataFromWindow() {
+    // Typing has put into the font what the fields name. An empty field (a face or size the lists
+    // lack when the dialog opened) leaves the font's own.
+    const wxString face = _fontCombo->GetValue().Strip(wxString::both);
+    if (!face.empty() && typedFace().empty() && face != _font.GetFaceName()) {
+        refuse(_fontCombo, wxString::Format(tr("The font \"%s\" is not installed."), face));
+        return false;
+    }
+    if (!_sizeCombo->GetValue().Strip(wxString::both).empty() && typedSize() == 0) {
+        refuse(_sizeCombo,
+               wxString::Format(tr("The size must be a whole number from 1 to %d."), maximumSize));
+        return false;
+    }
+    return wxDialog::TransferDataFromWindow();
 }
 
 void FontDialog::onColor(wxColourPickerEvent&) {

@@ -31,6 +31,10 @@ public:
 
     OFont getFont() const { return _font; }
 
+    // OK keeps the dialog open while the face field names a face the system lacks or the size
+    // field no point size, says so and puts the focus in the field, kept as typed.
+    bool TransferDataFromWindow() override;
+
 protected:
     void createCtrls();
     void initCtrls();
@@ -44,8 +48,19 @@ protected:
     void onBold(wxCommandEvent& event);
     void onItalic(wxCommandEvent& event);
     void onUnderline(wxCommandEvent& event);
+    // Typing in a field takes what it shows into the font, and previews it, once that is a face
+    // or a size: OK then returns what the fields show.
+    void onFaceTyped(wxCommandEvent& event);
+    void onSizeTyped(wxCommandEvent& event);
 
 private:
+    // The listed face the face field names (letter case aside); empty when none.
+    wxString typedFace() const;
+    // The point size the size field shows; 0 when it shows no size a font can take.
+    int typedSize() const;
+    // Tells why the field's text is refused and puts the focus in it.
+    void refuse(wxWindow* field, const wxString& message);
+
     OFont _font;
     wxStaticText* _fontLabel;
     FontCombo* _fontCombo;

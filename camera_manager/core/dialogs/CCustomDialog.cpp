@@ -1,5 +1,6 @@
 #include "camera_manager/core/dialogs/CCustomDialog.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcbuffer.h>
 #include <wx/display.h>
@@ -10,6 +11,7 @@
 #include "camera_manager/core/controls/CColumnTreeWnd.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -17,6 +19,20 @@ namespace {
 void MoveControl(wxWindow* w, const ControlPlacement& p) {
     w->SetSize(p.x, p.y, std::max(0, p.width), std::max(0, p.height), wxSIZE_ALLOW_MINUS_ONE);
     w->Refresh();
+}
+
+// The width a button or check box needs for its caption whole, measured on a hidden control of
+// the same kind, caption and font: the control itself takes its template size as its least.
+int CaptionWidth(const wxWindow& control) {
+    const wxString caption = control.GetLabel();
+    std::unique_ptr<wxControl> probe;
+    if (dynamic_cast<const wxCheckBox*>(&control))
+        probe = std::make_unique<wxCheckBox>(control.GetParent(), wxID_ANY, caption);
+    else
+        probe = std::make_unique<wxButton>(control.GetParent(), wxID_ANY, caption);
+    probe->Hide();
+    probe->SetFont(control.GetFont());
+    return probe->GetBestSize().GetWidth();
 }
 
 // Column widths travel as 16-bit values.
@@ -67,7 +83,17 @@ void CCustomDialog::UpdateMinimumWidth() {
     SetMinSize(wxSize(width > 0 ? width : -1, height > 0 ? height : -1));
 }
 
+void CCustomDialog::MeasureCaptions() {
+    for (int id : CustomDialogLayout::captionedControls)
+        if (const wxWindow* control = FindWindow(id);
+            control && measuredCaptions[id] != control->GetLabel()) {
+            measuredCaptions[id] = control->GetLabel();
+            captionFit.widths[id] = CaptionWidth(*control);
+        }
+}
+
 void CCustomDialog::LayoutControls(int, int cx, int cy) {
+    MeasureCaptions();
     CustomDialogLayout::TreeFit fit;
     fit.labelWidth = treeLabelWidth;
     fit.valueWidth = treeValueWidth;
@@ -77,7 +103,7 @@ void CCustomDialog::LayoutControls(int, int cx, int cy) {
     }
     const auto layout = CustomDialogLayout::LayoutControls(placements, initialClientRect.GetWidth(),
                                                            initialClientRect.GetHeight(), cx, cy,
-                                                           IsExpertMode(), fit, listFit);
+                                                           IsExpertMode(), fit, listFit, captionFit);
     for (const auto& move : layout.moves) {
         wxWindow* w = FindWindow(move.id);
         if (!w)

@@ -48,6 +48,12 @@ protected:
 
 private:
     void OnPaint(wxPaintEvent& event);
+    // Measures the captions of the buttons and check boxes that changed since the last layout.
+    void MeasureCaptions();
+
+    // The widths the buttons and check boxes need for the captions they had when measured.
+    CustomDialogLayout::CaptionFit captionFit;
+    std::map<int, wxString> measuredCaptions;
 };
 
 // Paints a window's size grip into the lower-right corner of its client area.

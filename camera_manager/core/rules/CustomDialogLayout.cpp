@@ -10,6 +10,9 @@ const std::array<int, 33> recordedControls = {
 
 const std::array<int, 6> hiddenGroupBoxes = {1001, 1091, 1090, 1095, 1153, 1158};
 
+const std::array<int, 12> captionedControls = {1125, 1104, 1195, 1092, 1085, 1175,
+                                               1086, 1087, 1143, 1029, 1079, 1106};
+
 namespace {
 
 // Order of the moves after the list and the tree.
@@ -49,10 +52,12 @@ ControlPlacement Place(int id, const ControlPlacement& p, int e, int b) {
     case 1143:
     case 1029:
         return {p.x + t, p.y + b, p.width + t, p.height};
+    // The check boxes keep their width in a wider window, and narrow with their column in a
+    // narrower one: kept, the right one would reach past the frame and the left one under it.
     case 1079:
-        return {p.x + t, p.y + b, p.width, p.height};
+        return {p.x + t, p.y + b, p.width + std::min(t, 0), p.height};
     case 1106:
-        return {p.x, p.y + b, p.width, p.height};
+        return {p.x, p.y + b, p.width + std::min(t, 0), p.height};
     case 1096:
     case 1150:
         return {p.x + r, p.y + b, p.width, p.height};
@@ -206,6 +211,16 @@ int WidthOf(const Layout& layout, int id) {
     return 0;
 }
 
+// Whether every captioned control is as wide as its caption needs, or no narrower than before.
+bool CaptionsFit(const Layout& layout, const Layout& unshifted, const CaptionFit& captions) {
+    for (const auto& [id, needed] : captions.widths) {
+        const int width = WidthOf(layout, id);
+        if (width < needed && width < WidthOf(unshifted, id))
+            return false;
+    }
+    return true;
+}
+
 // How much wider the tree has to be for its labels and values to stand whole side by side, as
 // far as the list can spare beside its columns; 0 when the user sized a column.
 int TreeShift(const Layout& layout, const TreeFit& tree) {
@@ -219,11 +234,26 @@ int TreeShift(const Layout& layout, const TreeFit& tree) {
 } // namespace
 
 Layout LayoutControls(const std::map<int, ControlPlacement>& recorded, int w0, int h0, int cx, int cy,
-                      bool expertMode, const TreeFit& tree, const ListFit& list) {
+                      bool expertMode, const TreeFit& tree, const ListFit& list, const CaptionFit& captions) {
     const int e = ExtraWidth(cx, w0, expertMode);
     Layout layout = Arrange(recorded, e, cy - h0, expertMode, 0, list);
-    if (const int shift = expertMode ? TreeShift(layout, tree) : 0; shift > 0)
-        layout = Arrange(recorded, e, cy - h0, expertMode, shift, list);
+    if (int shift = expertMode ? TreeShift(layout, tree) : 0; shift > 0) {
+        // The largest shift that leaves every caption whole (or cuts none more than before).
+        const Layout unshifted = layout;
+        Layout shifted = Arrange(recorded, e, cy - h0, expertMode, shift, list);
+        if (!CaptionsFit(shifted, unshifted, captions)) {
+            int fits = 0;
+            while (fits + 1 < shift) {
+                const int middle = fits + (shift - fits) / 2;
+                (CaptionsFit(Arrange(recorded, e, cy - h0, expertMode, middle, list), unshifted, captions)
+                     ? fits
+                     : shift) = middle;
+            }
+            shift = fits;
+            shifted = Arrange(recorded, e, cy - h0, expertMode, shift, list);
+        }
+        layout = shifted;
+    }
     const bool userSized = tree.userWidths[0] > 0 || tree.userWidths[1] > 0;
     if (tree.labelWidth > 0 || tree.valueWidth > 0 || tree.chrome || userSized) {
         // Labels whole first, then values: a column gives room to the other only what it can

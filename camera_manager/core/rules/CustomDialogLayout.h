@@ -74,10 +74,20 @@ struct ListFit {
     std::array<int, 7> textWidths{};
 };
 
+// The buttons and check boxes under the list, whose captions a narrow window must not cut.
+extern const std::array<int, 12> captionedControls;
+
+// The width each captioned control needs to show its caption whole (absent: not known).
+struct CaptionFit {
+    std::map<int, int> widths;
+};
+
 // In expert mode a tree whose labels and values cannot stand whole side by side takes the width
-// it lacks from the list, as far as the list has room beside its columns.
+// it lacks from the list, as far as the list has room beside its columns and the controls under
+// it room beside their captions.
 Layout LayoutControls(const std::map<int, ControlPlacement>& recorded, int w0, int h0, int cx, int cy,
-                      bool expertMode, const TreeFit& tree = {}, const ListFit& list = {});
+                      bool expertMode, const TreeFit& tree = {}, const ListFit& list = {},
+                      const CaptionFit& captions = {});
 
 // A window's horizontal extent.
 struct Span {

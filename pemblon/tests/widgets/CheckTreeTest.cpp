@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
@@ -46,6 +48,19 @@ struct Fixture {
     ~Fixture() {
         frame->Destroy();
         pump(20);
+    }
+    // Gives the tree the keyboard with `item` focused and presses Space, as a user would; waits
+    // until `done` holds.
+    bool space(const wxTreeItemId& item, const std::function<bool()>& done) {
+        tree->SetFocusedItem(item);
+        tree->SetFocus();
+        if (!WidgetsTest::pumpUntil([this] { return frame->IsActive() && wxWindow::FindFocus() == tree; },
+                                    5000)) {
+            return false;
+        }
+        wxUIActionSimulator sim;
+        sim.Char(WXK_SPACE);
+        return WidgetsTest::pumpUntil(done, 5000);
     }
     // Presses and releases the left button over the item's check image (or its label).
     bool click(const wxTreeItemId& item, bool onImage) {
@@ -154,4 +169,42 @@ TEST(CheckTreeClicks, TwoStepCreationWorksAlike) {
     ASSERT_TRUE(WidgetsTest::showAndWait(f.frame, f.tree));
     ASSERT_TRUE(f.click(f.b, true));
     EXPECT_EQ(f.tree->getItemState(f.b), State::CHECKED);
+}
+
+// Space on the focused item is the keyboard's click on its box, by the same rules: a partly
+// checked item becomes checked with its children (collapsed ones too), its parent follows; an
+// item without data, or any item while the boxes are off, keeps its state.
+TEST(CheckTreeClicks, SpaceTogglesTheFocusedItemAsAClickDoes) {
+    Fixture f;
+    f.tree->enableCheck();
+    ASSERT_TRUE(WidgetsTest::showAndWait(f.frame, f.tree));
+    const auto is = [&f](const wxTreeItemId& item, State state) {
+        return [&f, item, state] { return f.tree->getItemState(item) == state; };
+    };
+    ASSERT_TRUE(f.space(f.a, is(f.a, State::CHECKED))) << "Space did not tick A";
+    EXPECT_EQ(f.tree->getItemState(f.p), State::PARTLY_CHECKED);
+    ASSERT_TRUE(f.space(f.p, is(f.p, State::CHECKED)));
+    EXPECT_EQ(f.tree->getItemState(f.b), State::CHECKED);
+    ASSERT_TRUE(f.space(f.b, is(f.b, State::UNCHECKED)));
+    EXPECT_EQ(f.tree->getItemState(f.p), State::PARTLY_CHECKED);
+    EXPECT_EQ(f.tree->getItemState(f.a), State::CHECKED);
+    ASSERT_TRUE(f.space(f.q, is(f.s, State::CHECKED)));
+    EXPECT_EQ(f.tree->getItemState(f.r), State::CHECKED);
+    EXPECT_EQ(f.tree->getItemState(f.root), State::UNCHECKED);
+
+    // Where Space toggles nothing it goes on to activate the item, as in a plain tree; where it
+    // toggles, it does nothing else.
+    int activated = 0;
+    f.tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [&activated](wxTreeEvent& event) {
+        ++activated;
+        event.Skip();
+    });
+    ASSERT_TRUE(f.space(f.bare, [&activated] { return activated == 1; }));
+    EXPECT_EQ(f.tree->getItemState(f.bare), State::UNCHECKED);
+    f.tree->disableCheck();
+    ASSERT_TRUE(f.space(f.a, [&activated] { return activated == 2; }));
+    EXPECT_EQ(f.tree->getItemState(f.a), State::CHECKED);
+    f.tree->enableCheck();
+    ASSERT_TRUE(f.space(f.b, is(f.b, State::CHECKED)));
+    EXPECT_EQ(activated, 2);
 }

@@ -6,9 +6,12 @@
 #include <wx/display.h>
 #include <wx/fontenum.h>
 #include <wx/frame.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/translation.h>
+#include <wx/uiaction.h>
 
 #include "WidgetsTestSupport.h"
 #include "pemblon/widgets/FontCombo.h"
@@ -38,6 +41,39 @@ void wheel(wxWindow* target, int rotation) {
     event.m_wheelDelta = 120;
     event.SetEventObject(target);
     target->GetEventHandler()->ProcessEvent(event);
+}
+
+// Answers every message box with OK, keeping its text, as a user who reads it would.
+class MessageBoxes : public wxModalDialogHook {
+public:
+    MessageBoxes() { Register(); }
+    ~MessageBoxes() override { Unregister(); }
+    std::vector<wxString> said;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            said.push_back(box->GetMessage());
+            return wxID_OK;
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// Replaces the field's text with `text`, typed on the keyboard.
+bool typeInto(wxWindow* field, wxTextEntry* entry, const wxString& text) {
+    field->SetFocus();
+    const auto focused = [field] {
+        const wxWindow* focus = wxWindow::FindFocus();
+        return focus != nullptr && (focus == field || focus->GetParent() == field);
+    };
+    if (!WidgetsTest::pumpUntil(focused, 5000)) {
+        return false;
+    }
+    entry->SelectAll();
+    wxUIActionSimulator().Text(text.utf8_str());
+    return WidgetsTest::pumpUntil([entry, text] { return entry->GetValue() == text; }, 5000);
 }
 
 } // namespace
@@ -168,6 +204,59 @@ TEST(FontDialogEditing, EditsACopyAndPreviewsIt) {
     WidgetsTest::pump(200);
     WidgetsTest::snapshot("fontdialog");
     dialog.Hide();
+}
+
+// OK takes what the fields show, typed on the keyboard, in the face's letter case as the system
+// names it; a face the system lacks, or a size that is none, is refused with a message and the
+// dialog stays with the field as typed. Typing previews a face or size once the field names one.
+TEST(FontDialogEditing, OkReturnsTheTypedFaceAndSize) {
+    const wxArrayString faces = wxFontEnumerator::GetFacenames();
+    wxString wanted = faces.Index("DejaVu Serif") != wxNOT_FOUND ? wxString("DejaVu Serif") : wxString();
+    for (size_t i = 0; wanted.empty() && i < faces.size(); ++i) {
+        if (faces[i].IsAscii() && faces[i] != OFont().GetFaceName()) {
+            wanted = faces[i];
+        }
+    }
+    ASSERT_FALSE(wanted.empty()) << "the test needs a font face other than the default";
+    FontDialog dialog(nullptr, OFont());
+    auto* face = dynamic_cast<FontCombo*>(dialog.FindWindow(FontDialog::ID_FONT));
+    auto* size = dynamic_cast<FontSizeCombo*>(dialog.FindWindow(FontDialog::ID_SIZE));
+    wxWindow* ok = dialog.FindWindow(wxID_OK);
+    ASSERT_TRUE(face && size && ok);
+    ASSERT_TRUE(WidgetsTest::showAndWait(&dialog, ok));
+    ASSERT_TRUE(WidgetsTest::pumpUntil([&dialog] { return dialog.IsActive(); }, 5000));
+    MessageBoxes boxes;
+    const auto pressOk = [&] {
+        const size_t before = boxes.said.size();
+        WidgetsTest::pointerTo(ok->GetScreenRect().GetPosition() + ok->GetSize() / 2);
+        WidgetsTest::pointerButton(true);
+        WidgetsTest::pointerButton(false);
+        return WidgetsTest::pumpUntil([&] { return !dialog.IsShown() || boxes.said.size() > before; }, 5000);
+    };
+
+    ASSERT_TRUE(typeInto(face, face, "No Such Face"));
+    ASSERT_TRUE(typeInto(size, size, "14"));
+    EXPECT_EQ(dialog.getFont().GetPointSize(), 14) << "the preview did not follow the typed size";
+    ASSERT_TRUE(pressOk());
+    ASSERT_EQ(boxes.said.size(), 1u) << "an unknown face was taken";
+    EXPECT_NE(boxes.said[0].Find("No Such Face"), wxNOT_FOUND) << boxes.said[0];
+    EXPECT_TRUE(dialog.IsShown());
+    EXPECT_EQ(face->GetValue(), "No Such Face");
+
+    ASSERT_TRUE(typeInto(face, face, wanted.Lower()));
+    EXPECT_EQ(dialog.getFont().GetFaceName(), wanted) << "the preview did not follow the typed face";
+    ASSERT_TRUE(typeInto(size, size, "0"));
+    ASSERT_TRUE(pressOk());
+    ASSERT_EQ(boxes.said.size(), 2u) << "a size of 0 was taken";
+    EXPECT_TRUE(dialog.IsShown());
+    EXPECT_EQ(size->GetValue(), "0");
+
+    ASSERT_TRUE(typeInto(size, size, "13"));
+    ASSERT_TRUE(pressOk());
+    EXPECT_EQ(boxes.said.size(), 2u) << boxes.said.back();
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_EQ(dialog.getFont().GetFaceName(), wanted);
+    EXPECT_EQ(dialog.getFont().GetPointSize(), 13);
 }
 
 // A plain font opens the dialog with room for its preview in bold italic (at 14 points the lines

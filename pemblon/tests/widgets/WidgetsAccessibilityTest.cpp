@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
+#include <gtk/gtk.h>
 #include <wx/clrpicker.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include "WidgetsTestSupport.h"
 #include "pemblon/widgets/CheckTree.h"
@@ -36,6 +39,26 @@ void expectSaid(const std::string& said, const std::vector<std::string>& lines) 
         const std::vector<std::string> found = LinesWith(said, line);
         EXPECT_EQ(std::count(found.begin(), found.end(), line), 1) << line << "\n" << said;
     }
+}
+
+// The accessible row a reader is given for the window's row named `name` (a reference), or none.
+AtkObject* RowNamed(wxWindow* window, const char* name) {
+    AtkObject* rows = gtk_widget_get_accessible(window->m_wxwindow ? window->m_wxwindow : window->m_widget);
+    for (int i = 0; rows != nullptr && i < atk_object_get_n_accessible_children(rows); ++i) {
+        AtkObject* row = atk_object_ref_accessible_child(rows, i);
+        if (row != nullptr && std::strcmp(atk_object_get_name(row), name) == 0) {
+            return row;
+        }
+        if (row != nullptr) {
+            g_object_unref(row);
+        }
+    }
+    return nullptr;
+}
+
+// "state:value" of each state change a row announces to the readers.
+void Heard(AtkObject*, gchar* state, gboolean value, gpointer said) {
+    *static_cast<std::string*>(said) += std::string(state) + (value ? ":1 " : ":0 ");
 }
 
 // Every row of the three self-painted controls with its text, check box, expansion and level;
@@ -90,12 +113,25 @@ TEST(WidgetsAccessibility, RowsAreReadWithTheirTextCheckExpansionAndLevel) {
     const std::string focused = ReadAccessible("focused");
     EXPECT_EQ(LinesWith(focused, "list|").size(), 1u) << focused;
 
-    // The reader follows a check, a closed branch and the boxes switched off.
-    checks->checkItem(a, CheckTreeItemData::UNCHECKED);
+    // The reader follows a check cleared by Space on the keyboard, and hears it cleared; then a
+    // closed branch and the boxes switched off.
+    AtkObject* rowA = RowNamed(checks, "A");
+    ASSERT_NE(rowA, nullptr);
+    std::string heard;
+    const gulong listening = g_signal_connect(rowA, "state-change", G_CALLBACK(Heard), &heard);
+    checks->SetFocusedItem(a);
+    checks->SetFocus();
+    ASSERT_TRUE(
+        WidgetsTest::pumpUntil([&] { return frame->IsActive() && wxWindow::FindFocus() == checks; }, 5000));
+    wxUIActionSimulator().Char(WXK_SPACE);
+    EXPECT_TRUE(WidgetsTest::pumpUntil([&] { return heard.find("checked:0") != std::string::npos; }, 5000))
+        << heard;
+    g_signal_handler_disconnect(rowA, listening);
+    g_object_unref(rowA);
     drags->Collapse(branch);
     pump(100);
     const std::string after = ReadAccessible("said");
-    expectSaid(after, {"tree item|P|checkable,expandable,expanded|2", "tree item|A|checkable|3",
+    expectSaid(after, {"tree item|P|checkable,expandable,expanded|2", "tree item|A|checkable,selected|3",
                        "tree item|A branch|expandable|2"});
     EXPECT_TRUE(LinesWith(after, "|a1|").empty()) << after;
     checks->disableCheck();
