@@ -172,8 +172,9 @@ void LoadAndWalkRawLibxml2(benchmark::State& state) {
     state.counters["elements"] = static_cast<double>(elements);
 }
 
-void SaveLarge(benchmark::State& state) {
-    XMLDoc doc(ostring(largePath().c_str()), false, false);
+// Loads `path` once and saves it at every iteration.
+void saveEach(benchmark::State& state, const std::string& path) {
+    XMLDoc doc(ostring(path.c_str()), false, false);
     const ostring target(savedPath().c_str());
     for (auto _ : state) {
         if (!doc.save(target, true)) {
@@ -181,6 +182,10 @@ void SaveLarge(benchmark::State& state) {
             break;
         }
     }
+}
+
+void SaveLarge(benchmark::State& state) {
+    saveEach(state, largePath());
 }
 
 void SaveLargeXmllint(benchmark::State& state) {
@@ -189,14 +194,7 @@ void SaveLargeXmllint(benchmark::State& state) {
 
 // A document whose every camera refers to declared entities, 20 and 50 MB.
 void SaveEntities(benchmark::State& state) {
-    XMLDoc doc(ostring(entitiesPath(static_cast<int>(state.range(0))).c_str()), false, false);
-    const ostring target(savedPath().c_str());
-    for (auto _ : state) {
-        if (!doc.save(target, true)) {
-            state.SkipWithError("the save failed");
-            break;
-        }
-    }
+    saveEach(state, entitiesPath(static_cast<int>(state.range(0))));
 }
 
 void SaveEntitiesXmllint(benchmark::State& state) {
