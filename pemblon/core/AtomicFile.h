@@ -21,5 +21,13 @@ using BeforeRename = std::function<void(const std::string& temporaryPath)>;
 bool write(const Strings::ostring& path, const std::string& bytes, std::string* error = nullptr,
            const BeforeRename& beforeRename = nullptr);
 
+// Takes the bytes as they are made: `put(data, size)` writes them on, false once writing failed.
+using Put = std::function<bool(const char* data, size_t size)>;
+// The same replacement with the bytes handed to `put` by `produce` as it makes them, so that a
+// large file is never held whole in memory. False from `produce` (after a failed put, or for a
+// failure of its own, which it describes in *error) leaves the old file whole.
+bool write(const Strings::ostring& path, const std::function<bool(const Put& put)>& produce,
+           std::string* error = nullptr, const BeforeRename& beforeRename = nullptr);
+
 } // namespace AtomicFile
 } // namespace PBN

@@ -49,7 +49,8 @@ public:
     // Reads the file, or writes the defaults when it is missing or unreadable, then validates
     // with repair. Throws: as writeDefault and assertValid.
     void dftInit();
-    // Throws: PBN::Exception (SEVERE) naming the file when it cannot be saved.
+    // Throws: PBN::Exception (SEVERE) naming the file and why when it cannot be saved; as
+    // SettingsFile::write for an item whose name cannot be written.
     void save();
     // Checks the document against the declaration. Without repair the first fault throws
     // "The configuration file is invalid." and nothing changes; with repair every fault is

@@ -23,16 +23,22 @@ ostring rootOrDefault(const ostring& name) {
     return name.size() > 0 ? name : Defines::defaultConfigRootName();
 }
 
+// Names compared as the bytes they are written in: an element made from a key part is found by
+// the same part, whether the part is narrow or wide.
+bool sameName(const ostring& name, const ostring& part) {
+    return name == part || XML::XMLTree::nameBytes(name) == XML::XMLTree::nameBytes(part);
+}
+
 XMLNode findChild(const XMLNode& parent, const ostring& name) {
     for (XMLNode child = parent.getFirstChild(); !child.isNull(); child = child.getSibling())
-        if (child.getName() == name)
+        if (sameName(child.getName(), name))
             return child;
     return XMLNode();
 }
 
 XMLAttribute findAttribute(const XMLNode& node, const ostring& name) {
     for (XMLAttribute attr = node.getFirstAttribute(); !attr.isNull(); attr = attr.getSibling())
-        if (attr.getName() == name)
+        if (sameName(attr.getName(), name))
             return attr;
     return XMLAttribute();
 }

@@ -64,8 +64,11 @@ public:
     // Throws: PBN::Exception (SEVERE) when the root name is not a valid XML name or the file
     // cannot be written.
     void writeDefault();
-    // Writes the document to path(); `indent` lays the tree out afresh first.
-    // Throws: PBN::Exception (SEVERE) without a document or when the file cannot be written.
+    // Writes the document to path(); `indent` lays the tree out afresh first. An item whose name
+    // cannot be written (given through a handle) is left out so that the others still reach the
+    // disk. Throws: PBN::Exception (SEVERE) without a document or when the file cannot be
+    // written, saying why; PBN::Exception (WARNING) naming what was left out, once the rest is
+    // written.
     void save(const bool& indent = true);
 
     // The element a key names; with `create` it is made with its missing ancestors.

@@ -138,6 +138,32 @@ xmlDoc* newEmptyTree() {
     return tree;
 }
 
+// libxml2's writer: hands the bytes on to the file being written.
+int putBytes(void* context, const char* data, int size) {
+    return (*static_cast<const AtomicFile::Put*>(context))(data, static_cast<size_t>(size)) ? size : -1;
+}
+
+// Writes the document in `encoding` (null: none named) as the dump to memory writes it, handing
+// the bytes to `put` as they are made, so that a large document is not held twice.
+bool dumpTo(xmlDoc* doc, const char* encoding, const AtomicFile::Put& put) {
+    XMLErrorScope scope;
+    xmlCharEncodingHandler* handler = nullptr;
+    if (encoding != nullptr && (handler = xmlFindCharEncodingHandler(encoding)) == nullptr) {
+        scope.clear();
+        return false;
+    }
+    xmlOutputBuffer* out =
+        xmlOutputBufferCreateIO(putBytes, nullptr, const_cast<AtomicFile::Put*>(&put), handler);
+    if (out == nullptr) {
+        xmlCharEncCloseFunc(handler);
+        scope.clear();
+        return false;
+    }
+    const bool written = xmlSaveFormatFileTo(out, doc, encoding, 1) >= 0 && !scope.failed(); // closes `out`
+    scope.clear();
+    return written;
+}
+
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
     if (from.empty() || from == to) {
         return;
@@ -521,13 +547,27 @@ bool XMLDoc::save(const ostring& path, const bool& withEncoding) {
     if (target.empty()) {
         return false;
     }
-    // Nothing is written that would not load again as this tree. Without the encoding named,
-    // libxml2 writes the one the document was read in.
+    // Nothing is written that would not load again as this tree, read as the loader reads files
+    // (XIncludes resolved), but never from the network. Without the encoding named, libxml2
+    // writes the one the document was read in.
+    const int options = parserOptions(true) | XML_PARSE_NONET;
     const char* read = reinterpret_cast<const char*>(document->encoding);
-    const XMLTree::Reload reload = XMLTree::judgeReload(
-        document, withEncoding ? encoding.str() : std::string(read == nullptr ? "" : read));
+    const std::string written = withEncoding ? encoding.str() : std::string(read == nullptr ? "" : read);
+    const XMLTree::Reload reload = XMLTree::judgeReload(document, written, target, options);
     if (reload == XMLTree::Reload::Fails) {
         return false;
+    }
+    if (reload == XMLTree::Reload::Same) {
+        const xmlNode* root = xmlDocGetRootElement(document);
+        if (root == nullptr) {
+            return false;
+        }
+        // Written as it is made, never held whole in memory.
+        applySaveSettings();
+        const std::string named = encoding.str();
+        return AtomicFile::write(fileName, [&](const AtomicFile::Put& put) {
+            return dumpTo(document, withEncoding ? named.c_str() : read, put);
+        });
     }
     std::string bytes;
     try {
@@ -535,10 +575,7 @@ bool XMLDoc::save(const ostring& path, const bool& withEncoding) {
     } catch (const XMLException&) {
         return false; // an encoding libxml2 cannot write, say: the old file stays as it was
     }
-    // Read back as the loader reads files, XIncludes left as they are and never the network.
-    if (reload == XMLTree::Reload::Unsure &&
-        !XMLTree::reloadsSame(document, bytes, target,
-                              (parserOptions(true) & ~XML_PARSE_XINCLUDE) | XML_PARSE_NONET)) {
+    if (reload == XMLTree::Reload::Unsure && !XMLTree::reloadsSame(document, bytes, target, options)) {
         return false;
     }
     return AtomicFile::write(fileName, bytes);

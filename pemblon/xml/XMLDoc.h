@@ -87,8 +87,10 @@ public:
     // Writes toString(withEncoding) to `path` ("" = the stored file name; a non-empty path becomes
     // it) through a temporary file renamed into place. Failures are not thrown: false comes back
     // and the old file is left whole. An empty file name writes nothing. What would not load
-    // again is not written either: a document without a named root element, or one the loader
-    // refuses (a tree deeper than the parser's 256 levels, a name that is not an XML name).
+    // again, read as the loader reads it (XIncludes resolved), is not written either: a document
+    // without a named root element, or one the loader refuses or reads as another tree (a tree
+    // deeper than the parser's 256 levels, a name that is not an XML name, an xml:id repeated,
+    // an XInclude element).
     bool save(const Strings::ostring& path = Strings::ostring(), const bool& withEncoding = true);
     XSLTSheet castToXSLTSheet() const;
 

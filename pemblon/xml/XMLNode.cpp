@@ -29,6 +29,12 @@ bool isElement(const xmlNode* n) {
     return n != nullptr && n->type == XML_ELEMENT_NODE;
 }
 
+// A name as the tree holds it once written (wide text in UTF-8), so that a name asked for finds
+// what was made with it, wide or narrow.
+ostring asWritten(const ostring& name) {
+    return name.isUnicode() ? XMLTree::fromBytes(BAD_CAST XMLTree::nameBytes(name).c_str()) : name;
+}
+
 ostring prefixOf(const xmlNs* ns) {
     return ns != nullptr && ns->prefix != nullptr ? XMLTree::fromBytes(ns->prefix) : ostring();
 }
@@ -160,8 +166,11 @@ XMLNode XMLNode::getChild(const ostring& name, const ostring& prefix) const {
     if (node == nullptr) {
         return XMLNode();
     }
+    const ostring wantedName = asWritten(name);
+    const ostring wantedPrefix = asWritten(prefix);
     for (xmlNode* c = node->children; c != nullptr; c = c->next) {
-        if (isElement(c) && ci_eq(XMLTree::fromBytes(c->name), name) && ci_eq(prefixOf(c->ns), prefix)) {
+        if (isElement(c) && ci_eq(XMLTree::fromBytes(c->name), wantedName) &&
+            ci_eq(prefixOf(c->ns), wantedPrefix)) {
             return XMLNode(c, doc);
         }
     }
@@ -207,8 +216,10 @@ XMLAttribute XMLNode::getAttribute(const ostring& name, const ostring& prefix) c
     if (!isElement(node)) {
         return XMLAttribute();
     }
+    const ostring wantedName = asWritten(name);
+    const ostring wantedPrefix = asWritten(prefix);
     for (xmlAttr* a = node->properties; a != nullptr; a = a->next) {
-        if (ci_eq(XMLTree::fromBytes(a->name), name) && ci_eq(prefixOf(a->ns), prefix)) {
+        if (ci_eq(XMLTree::fromBytes(a->name), wantedName) && ci_eq(prefixOf(a->ns), wantedPrefix)) {
             return XMLAttribute(a, doc);
         }
     }

@@ -6,19 +6,23 @@
 #include "platform/common/Cp1252.h"
 #include "platform/common/Utf.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <wx/translation.h>
 
 #include <libxml/encoding.h>
 #include <libxml/entities.h>
+#include <libxml/hash.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/uri.h>
 #include <libxml/valid.h>
+#include <libxml/xinclude.h>
 
 namespace PBN {
 namespace XML {
@@ -285,10 +289,187 @@ Reload textLoads(const xmlNode* text, const std::string_view& bytes) {
     return xmlChars(bytes) ? Reload::Same : Reload::Fails;
 }
 
-// Without a document type (`typed`) only the five predefined entities are known, and the parser
-// never leaves those as references.
-Reload referenceLoads(const xmlNode* reference, const bool& typed) {
-    return typed || xmlGetPredefinedEntity(reference->name) != nullptr ? Reload::Unsure : Reload::Fails;
+// The namespaces the loader reads XInclude elements in: it replaces an include by what it names
+// (or fails), and refuses a fallback outside one.
+bool isXInclude(const xmlChar* ns) {
+    return xmlStrEqual(ns, XINCLUDE_NS) || xmlStrEqual(ns, XINCLUDE_OLD_NS);
+}
+
+// How the document type lets references to entities be judged: not at all (none; only the
+// predefined entities are known, which the parser never leaves as references), on the tree
+// (an internal subset of entity, element and notation declarations only: nothing there changes
+// a name, a namespace or an attribute), or by the parse of the whole document (attribute lists,
+// which give defaults and types, parameter entities or an external subset).
+enum class DocType { None, Entities, Other };
+
+DocType docTypeOf(const xmlDoc* doc) {
+    const xmlDtd* dtd = doc->intSubset;
+    if (dtd == nullptr) {
+        return doc->extSubset == nullptr ? DocType::None : DocType::Other;
+    }
+    if (doc->extSubset != nullptr || dtd->ExternalID != nullptr || dtd->SystemID != nullptr ||
+        (dtd->pentities != nullptr && xmlHashSize(static_cast<xmlHashTable*>(dtd->pentities)) > 0)) {
+        return DocType::Other;
+    }
+    for (const xmlNode* n = dtd->children; n != nullptr; n = n->next) {
+        if (n->type != XML_ENTITY_DECL && n->type != XML_ELEMENT_DECL && n->type != XML_COMMENT_NODE &&
+            n->type != XML_PI_NODE) {
+            return DocType::Other;
+        }
+    }
+    return DocType::Entities;
+}
+
+// Whether an entity's markup, as the parser read it, holds an xml:id: an identifier that must be
+// unique in the whole document, which a document of the entity's own cannot tell.
+bool holdsId(const xmlEntity* entity) {
+    bool found = false;
+    for (xmlNode* n = entity != nullptr ? entity->children : nullptr; n != nullptr && !found; n = n->next) {
+        XMLTree::walk(n, [&found](xmlNode* e) {
+            for (const xmlAttr* a = e->type == XML_ELEMENT_NODE ? e->properties : nullptr; a != nullptr;
+                 a = a->next) {
+                found = found || (a->ns != nullptr && xmlStrEqual(a->ns->href, XML_XML_NAMESPACE) &&
+                                  xmlStrEqual(a->name, BAD_CAST "id"));
+            }
+            return !found;
+        });
+    }
+    return found;
+}
+
+// The verdicts on the entity references of one check. With a document type of declarations only,
+// each entity referred to is read back once, in a small document of the same type where the
+// reference stands as deep as it was met (`confirmed`): the parse covers the declarations as the
+// serialiser writes them and the text of each entity, not the whole document. Markup in an
+// entity that holds an xml:id, which must be unique in the whole document, is left to the
+// parse of the whole.
+class EntityVerdicts {
+public:
+    EntityVerdicts(xmlDoc* doc, const DocType& type) : doc(doc), type(type) {}
+
+    // `depth`: the elements open around the reference; `inAttribute`: in an attribute value.
+    Reload of(const xmlNode* reference, const size_t& depth, const bool& inAttribute) {
+        if (type == DocType::Other) {
+            return Reload::Unsure;
+        }
+        if (type == DocType::None) {
+            return xmlGetPredefinedEntity(reference->name) != nullptr ? Reload::Unsure : Reload::Fails;
+        }
+        Met& m = meet(reference->name);
+        if (inAttribute) {
+            m.inAttribute = true;
+        } else {
+            m.depth = std::max(m.depth, depth);
+            m.inContent = true;
+        }
+        return m.verdict;
+    }
+
+    // Whether the references met load as the tree holds them, when read back with the document
+    // type in a document of their own; Unsure when that small document does not tell.
+    Reload confirmed(const std::string& encoding, const std::string& url, const int& options) const;
+
+private:
+    struct Met {
+        const xmlChar* name = nullptr;
+        Reload verdict = Reload::Same;
+        bool inContent = false;
+        bool inAttribute = false;
+        size_t depth = 0;
+    };
+
+    Met& meet(const xmlChar* name) {
+        if (last != nullptr && (last->name == name || xmlStrEqual(last->name, name))) {
+            return *last;
+        }
+        for (Met& m : met) {
+            if (m.name == name || xmlStrEqual(m.name, name)) {
+                last = &m;
+                return m;
+            }
+        }
+        Met m;
+        m.name = name;
+        const xmlEntity* entity = xmlGetDocEntity(doc, name);
+        if (entity != nullptr && entity->etype == XML_INTERNAL_PREDEFINED_ENTITY) {
+            m.verdict = Reload::Unsure; // read back as text, unless the type declares it again
+        }
+        met.push_back(m);
+        last = nullptr;
+        return met.back();
+    }
+
+    xmlDoc* doc;
+    const DocType type;
+    std::vector<Met> met;
+    Met* last = nullptr;
+};
+
+Reload EntityVerdicts::confirmed(const std::string& encoding, const std::string& url,
+                                 const int& options) const {
+    if (type != DocType::Entities) {
+        return Reload::Same;
+    }
+    // The document type as the serialiser writes it, a root, and each reference once where it
+    // was met: in content as deep as the deepest, in an attribute value of the root.
+    xmlDoc* small = xmlNewDoc(doc->version != nullptr ? doc->version : BAD_CAST "1.0");
+    xmlDtd* dtd = small != nullptr ? xmlCopyDtd(doc->intSubset) : nullptr;
+    xmlNode* root = dtd != nullptr ? xmlNewDocNode(small, nullptr, BAD_CAST "r", nullptr) : nullptr;
+    if (root == nullptr) {
+        xmlFreeDtd(dtd);
+        xmlFreeDoc(small);
+        return Reload::Unsure;
+    }
+    small->standalone = doc->standalone;
+    xmlSetTreeDoc(reinterpret_cast<xmlNode*>(dtd), small);
+    small->intSubset = dtd;
+    dtd->parent = small;
+    small->children = small->last = reinterpret_cast<xmlNode*>(dtd);
+    xmlAddChild(reinterpret_cast<xmlNode*>(small), root);
+    int attribute = 0;
+    for (const Met& m : met) {
+        if (m.inContent) {
+            xmlNode* at = root;
+            for (size_t d = 1; d < m.depth; ++d) {
+                at = xmlNewChild(at, nullptr, BAD_CAST "d", nullptr);
+            }
+            xmlAddChild(at, xmlNewReference(small, m.name));
+        }
+        if (m.inAttribute) {
+            const std::string name = "a" + std::to_string(++attribute);
+            xmlAttr* a = xmlNewProp(root, BAD_CAST name.c_str(), nullptr);
+            xmlAddChild(reinterpret_cast<xmlNode*>(a), xmlNewReference(small, m.name));
+        }
+    }
+    Reload verdict = Reload::Unsure;
+    {
+        XMLErrorScope scope;
+        const bool earlier = scope.failed();
+        xmlChar* buffer = nullptr;
+        int size = 0;
+        xmlDocDumpFormatMemoryEnc(small, &buffer, &size, encoding.empty() ? nullptr : encoding.c_str(), 1);
+        xmlDoc* reread =
+            buffer == nullptr || scope.failed()
+                ? nullptr
+                : xmlReadMemory(reinterpret_cast<const char*>(buffer), size, url.c_str(), nullptr, options);
+        xmlFree(buffer);
+        if (reread != nullptr && !scope.failed() &&
+            ((options & XML_PARSE_XINCLUDE) == 0 || xmlXIncludeProcessFlags(reread, options) != -1) &&
+            !scope.failed()) {
+            verdict = Reload::Same;
+            for (const Met& m : met) {
+                if (holdsId(xmlGetDocEntity(reread, m.name))) {
+                    verdict = Reload::Unsure;
+                }
+            }
+        }
+        xmlFreeDoc(reread);
+        if (!earlier) {
+            scope.clear();
+        }
+    }
+    xmlFreeDoc(small);
+    return verdict;
 }
 
 // A comment or instruction text is written as it stands: it must not end the markup early, and the
@@ -329,8 +510,21 @@ Reload procInstLoads(const xmlNode* pi, const Charset& charset) {
     return verdict;
 }
 
+// What one check carries from node to node.
+struct Check {
+    Check(xmlDoc* doc, const Charset& charset, const DocType& type)
+        : charset(charset), typed(type == DocType::Other), names(charset), entities(doc, type) {}
+    const Charset charset;
+    // A document type that may declare namespaces by default values and give attributes types:
+    // what it may change is left to the parse.
+    const bool typed;
+    NameVerdicts names;
+    EntityVerdicts entities;
+    std::unordered_set<std::string> ids; // the xml:id values met, which the parser wants unique
+};
+
 // An attribute value as its children hold it: text, or references to entities.
-Reload valueLoads(const xmlAttr* attribute, const bool& typed) {
+Reload valueLoads(const xmlAttr* attribute, Check& check) {
     Reload verdict = Reload::Same;
     size_t length = 0;
     for (const xmlNode* c = attribute->children; c != nullptr; c = c->next) {
@@ -339,7 +533,7 @@ Reload valueLoads(const xmlAttr* attribute, const bool& typed) {
             raise(verdict, textLoads(c, bytes));
             length += bytes.size();
         } else {
-            raise(verdict, c->type == XML_ENTITY_REF_NODE ? referenceLoads(c, typed) : Reload::Unsure);
+            raise(verdict, c->type == XML_ENTITY_REF_NODE ? check.entities.of(c, 0, true) : Reload::Unsure);
         }
     }
     if (length > longText) {
@@ -348,8 +542,9 @@ Reload valueLoads(const xmlAttr* attribute, const bool& typed) {
     return verdict;
 }
 
-// The parser checks the values of xml:space and (pedantic) xml:lang.
-Reload xmlAttributeLoads(const xmlAttr* attribute) {
+// The parser checks the values of xml:space, (pedantic) xml:lang and xml:id, which must be an
+// NCName (blanks around it allowed) met once in the document.
+Reload xmlAttributeLoads(const xmlAttr* attribute, Check& check) {
     std::string value;
     for (const xmlNode* c = attribute->children; c != nullptr; c = c->next) {
         if (c->type != XML_TEXT_NODE) {
@@ -363,6 +558,11 @@ Reload xmlAttributeLoads(const xmlAttr* attribute) {
     if (xmlStrEqual(attribute->name, BAD_CAST "lang")) {
         return xmlCheckLanguageID(BAD_CAST value.c_str()) != 0 ? Reload::Same : Reload::Fails;
     }
+    if (xmlStrEqual(attribute->name, BAD_CAST "id")) {
+        return xmlValidateNCName(BAD_CAST value.c_str(), 1) == 0 && check.ids.insert(value).second
+                   ? Reload::Same
+                   : Reload::Fails;
+    }
     return Reload::Same;
 }
 
@@ -370,10 +570,9 @@ Reload xmlAttributeLoads(const xmlAttr* attribute) {
 // have in the tree. `defaultNs` is the default namespace in scope ("" for none), which the
 // element's own declaration replaces. A document type may declare namespaces by default values
 // of its own, so with one (`typed`) a namespace read otherwise is left to the parse.
-Reload elementLoads(const xmlNode* element, const xmlChar*& defaultNs, const Charset& charset,
-                    NameVerdicts& names, const bool& typed) {
-    const Reload otherNs = typed ? Reload::Unsure : Reload::Fails;
-    Reload verdict = names.of(element->name);
+Reload elementLoads(const xmlNode* element, const xmlChar*& defaultNs, Check& check) {
+    const Reload otherNs = check.typed ? Reload::Unsure : Reload::Fails;
+    Reload verdict = check.names.of(element->name);
     for (const xmlNs* ns = element->nsDef; ns != nullptr; ns = ns->next) {
         if (xmlStrEqual(ns->prefix, BAD_CAST "xml")) {
             continue; // never written: the prefix is bound without a declaration
@@ -384,7 +583,7 @@ Reload elementLoads(const xmlNode* element, const xmlChar*& defaultNs, const Cha
         if (ns->prefix == nullptr) {
             defaultNs = hrefOf(ns);
         } else {
-            raise(verdict, written(charset, ns->prefix));
+            raise(verdict, written(check.charset, ns->prefix));
         }
         for (const xmlNs* other = ns->next; other != nullptr; other = other->next) {
             if (xmlStrEqual(ns->prefix, other->prefix)) {
@@ -395,12 +594,15 @@ Reload elementLoads(const xmlNode* element, const xmlChar*& defaultNs, const Cha
     const xmlChar* elementNs = readIn(element, element->ns, defaultNs);
     if (elementNs == nullptr || !same(elementNs, hrefOf(element->ns))) {
         raise(verdict, otherNs);
+    } else if (isXInclude(elementNs) && (xmlStrEqual(element->name, BAD_CAST "include") ||
+                                         xmlStrEqual(element->name, BAD_CAST "fallback"))) {
+        return Reload::Fails; // the loader puts what it names in its place, or fails
     }
     for (const xmlAttr* a = element->properties; a != nullptr; a = a->next) {
         if (a->name == nullptr) {
             return Reload::Fails;
         }
-        raise(verdict, names.of(a->name));
+        raise(verdict, check.names.of(a->name));
         const bool prefixed = a->ns != nullptr && a->ns->prefix != nullptr;
         const xmlChar* ns = readIn(element, a->ns, BAD_CAST "");
         if (!prefixed && same(a->name, BAD_CAST "xmlns")) {
@@ -415,9 +617,9 @@ Reload elementLoads(const xmlNode* element, const xmlChar*& defaultNs, const Cha
                 raise(verdict, otherNs); // the same attribute twice, or namespaces left to the parse
             }
         }
-        raise(verdict, valueLoads(a, typed));
+        raise(verdict, valueLoads(a, check));
         if (same(ns, XML_XML_NAMESPACE)) {
-            raise(verdict, xmlAttributeLoads(a));
+            raise(verdict, xmlAttributeLoads(a, check));
         }
         if (verdict == Reload::Fails) {
             return verdict;
@@ -427,11 +629,10 @@ Reload elementLoads(const xmlNode* element, const xmlChar*& defaultNs, const Cha
 }
 
 // Pre-order over an element and its descendants, checking each node as it will be written.
-Reload subtreeLoads(const xmlNode* top, const Charset& charset, const bool& typed) {
+Reload subtreeLoads(const xmlNode* top, Check& check) {
     // The parser refuses an element once that many ancestors are open.
     const size_t maxDepth = xmlParserMaxDepth + 1;
     std::vector<const xmlChar*> defaults{BAD_CAST ""}; // default namespace in scope per open level
-    NameVerdicts names(charset);
     Reload verdict = Reload::Same;
     size_t run = 0; // bytes of the text run the current node belongs to
     const xmlNode* cur = top;
@@ -443,7 +644,7 @@ Reload subtreeLoads(const xmlNode* top, const Charset& charset, const bool& type
             if (defaults.size() > maxDepth) {
                 return Reload::Fails;
             }
-            raise(verdict, elementLoads(cur, defaultNs, charset, names, typed));
+            raise(verdict, elementLoads(cur, defaultNs, check));
             descend = cur->children != nullptr;
             break;
         case XML_TEXT_NODE: {
@@ -453,13 +654,13 @@ Reload subtreeLoads(const xmlNode* top, const Charset& charset, const bool& type
             break;
         }
         case XML_COMMENT_NODE:
-            raise(verdict, commentLoads(cur, charset));
+            raise(verdict, commentLoads(cur, check.charset));
             break;
         case XML_PI_NODE:
-            raise(verdict, procInstLoads(cur, charset));
+            raise(verdict, procInstLoads(cur, check.charset));
             break;
         case XML_ENTITY_REF_NODE:
-            raise(verdict, referenceLoads(cur, typed));
+            raise(verdict, check.entities.of(cur, defaults.size() - 1, false));
             break;
         default:
             raise(verdict, Reload::Unsure);
@@ -692,25 +893,27 @@ bool XMLTree::procInstTextAllowed(const std::string& utf8) {
     return utf8.find("?>") == std::string::npos && charsAllowed(utf8);
 }
 
-XMLTree::Reload XMLTree::judgeReload(xmlDoc* doc, const std::string& encoding) {
-    // A document type (its defaults, entities and attribute types) or another XML version changes
-    // what the parser reads in ways the tree does not show: such a document is read back unless
-    // the tree shows that it fails.
-    const bool typed = doc->intSubset != nullptr || doc->extSubset != nullptr;
+XMLTree::Reload XMLTree::judgeReload(xmlDoc* doc, const std::string& encoding, const std::string& url,
+                                     const int& options) {
+    // Another XML version, or a document type that gives defaults and types, changes what the
+    // parser reads in ways the tree does not show: such a document is read back unless the tree
+    // shows that it fails. A document type of entity declarations is judged on the tree, and only
+    // its declarations and the references met are read back, in a document of their own.
     const bool version = doc->version == nullptr || xmlStrEqual(doc->version, BAD_CAST "1.0");
-    const Charset charset = charsetOf(encoding);
-    Reload verdict = typed || !version ? Reload::Unsure : Reload::Same;
+    const DocType type = docTypeOf(doc);
+    Check check(doc, charsetOf(encoding), type);
+    Reload verdict = type == DocType::Other || !version ? Reload::Unsure : Reload::Same;
     unsigned int elements = 0;
-    for (const xmlNode* n = doc->children; n != nullptr && verdict != Reload::Fails; n = n->next) {
+    for (xmlNode* n = doc->children; n != nullptr && verdict != Reload::Fails; n = n->next) {
         switch (n->type) {
         case XML_ELEMENT_NODE:
-            raise(verdict, ++elements > 1 ? Reload::Fails : subtreeLoads(n, charset, typed));
+            raise(verdict, ++elements > 1 ? Reload::Fails : subtreeLoads(n, check));
             break;
         case XML_COMMENT_NODE:
-            raise(verdict, commentLoads(n, charset));
+            raise(verdict, commentLoads(n, check.charset));
             break;
         case XML_PI_NODE:
-            raise(verdict, procInstLoads(n, charset));
+            raise(verdict, procInstLoads(n, check.charset));
             break;
         case XML_DTD_NODE:
             break;
@@ -718,6 +921,9 @@ XMLTree::Reload XMLTree::judgeReload(xmlDoc* doc, const std::string& encoding) {
             raise(verdict, Reload::Unsure);
             break;
         }
+    }
+    if (verdict == Reload::Same) {
+        verdict = check.entities.confirmed(encoding, url, options);
     }
     return verdict;
 }
@@ -727,8 +933,10 @@ bool XMLTree::reloadsSame(xmlDoc* doc, const std::string& bytes, const std::stri
     const bool earlier = scope.failed(); // an enclosing scope's report stays for its owner
     xmlDoc* reread =
         xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), url.c_str(), nullptr, options);
-    const bool same =
-        reread != nullptr && (earlier || !scope.failed()) && sameTree(doc->children, reread->children);
+    // XIncludes are resolved as the loader resolves them.
+    const bool included = reread != nullptr && ((options & XML_PARSE_XINCLUDE) == 0 ||
+                                                xmlXIncludeProcessFlags(reread, options) != -1);
+    const bool same = included && (earlier || !scope.failed()) && sameTree(doc->children, reread->children);
     xmlFreeDoc(reread);
     if (!earlier) {
         scope.clear();

@@ -42,15 +42,19 @@ public:
     // character XML cannot hold.
     static bool procInstTextAllowed(const std::string& utf8);
 
-    // How the document, written out, loads again as the loader reads it: as the same tree, not
-    // at all or as another tree, or Unsure where the tree alone does not settle it (a document
-    // type, another XML version, text beyond the parser's limits, names in an encoding whose
-    // characters are not known here). Judged on the tree, so that a save writes its bytes once
-    // and parses them only when Unsure. Ordered: the worse verdict of two is the greater.
+    // How the document, written out in `encoding` as `url`, loads again as the loader reads it
+    // with its `options`: as the same tree, not at all or as another tree, or Unsure where the
+    // tree alone does not settle it (a document type with attribute lists, parameter entities or
+    // an external subset, another XML version, text beyond the parser's limits, names in an
+    // encoding whose characters are not known here). Judged on the tree, so that a save writes
+    // its bytes once and parses them only when Unsure. A document type of entity declarations is
+    // judged here too: its declarations and the references met are read back in a small
+    // document of their own, not the whole. Ordered: the worse verdict of two is the greater.
     enum class Reload { Same, Unsure, Fails };
-    static Reload judgeReload(xmlDoc* doc, const std::string& encoding);
-    // Whether `bytes`, the document written out, parse with the loader's `options` without a
-    // report and give the same tree again.
+    static Reload judgeReload(xmlDoc* doc, const std::string& encoding, const std::string& url,
+                              const int& options);
+    // Whether `bytes`, the document written out, parse with the loader's `options` (XIncludes
+    // resolved when they name it) without a report and give the same tree again.
     static bool reloadsSame(xmlDoc* doc, const std::string& bytes, const std::string& url,
                             const int& options);
     // Pre-order walk of `top` and its descendants (attributes excluded), without recursion so

@@ -168,8 +168,12 @@ TEST_F(ConfFileItems, SetByPath) {
     EXPECT_FALSE(file->set("a//c", "x"));
     EXPECT_FALSE(file->set(" b", "x"));
     EXPECT_FALSE(file->set("a/x y", "x"));
-    EXPECT_FALSE(file->set(ostring(L"caf\u00e9"), "x"));
     EXPECT_EQ(file->getItemsCount(), count);
+    // A key is judged as the name it becomes: wide "café" is written in UTF-8, and found again.
+    EXPECT_TRUE(file->set(ostring(L"caf\u00e9"), "x"));
+    EXPECT_TRUE(file->set(ostring(L"caf\u00e9"), "y"));
+    EXPECT_EQ(file->getItemsCount(), count + 1);
+    EXPECT_EQ(file->getItemValue(ostring(L"caf\u00e9")), ostring("y"));
     EXPECT_EQ(a.getChild("c", "").getText(), ostring("7"));
 
     // A prefix no declaration binds is kept whole, and the file still loads.

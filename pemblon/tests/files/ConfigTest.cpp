@@ -8,6 +8,10 @@
 
 #include <stdexcept>
 
+#include <fstream>
+
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <wx/filefn.h>
@@ -139,13 +143,36 @@ TEST_F(Store, KeysThatCannotBeWrittenAreRefused) {
     }
     EXPECT_EQ(config.itemValue("a//b"), ostring(""));
     EXPECT_TRUE(config.itemNode("a//b").isNull());
-    // An accented letter is a name libxml2 would get as a byte that is not UTF-8.
-    EXPECT_THROW(config.itemValue(ostring(L"caf\u00e9"), "v"), PBN::Exception);
-    EXPECT_FALSE(config.set(ostring(L"caf\u00e9:v;")));
+    // A key is judged as the name it becomes: narrow text is CP1252, so UTF-8 bytes of "Größe"
+    // read as "GrÃ¶ÃŸe", whose "¶" no name may hold. Refused when set, it keeps nothing else from
+    // the disk.
+    const ostring utf8Key("camera/Gr\xC3\xB6\xC3\x9F"
+                          "e");
+    EXPECT_THROW(config.itemValue(utf8Key, "12"), PBN::Exception);
+    EXPECT_FALSE(config.set(utf8Key + ostring(":12;")));
+    EXPECT_EQ(config.itemValue(utf8Key), ostring(""));
+    EXPECT_FALSE(config.remove(utf8Key));
     EXPECT_EQ(config.itemValue("keep"), ostring("1"));
     EXPECT_EQ(config.doc().getRoot().getChildrenCount(), 1u);
+    config.itemValue("window/width", "1024");
     // What is in memory still saves and loads.
-    EXPECT_EQ(reloaded().itemValue("keep"), ostring("1"));
+    Config other = reloaded();
+    EXPECT_EQ(other.itemValue("keep"), ostring("1"));
+    EXPECT_EQ(other.itemValue("window/width"), ostring("1024"));
+}
+
+// An accented letter, given as wide text or in CP1252, names one element written in UTF-8 and
+// found again by either key.
+TEST_F(Store, AccentedKeysNameOneElement) {
+    config.itemValue(ostring(L"cam\u00e9ra/[r\u00e9glage]"), "1");
+    config.itemValue(ostring("cam\xe9ra/[r\xe9glage]"), "2");
+    EXPECT_TRUE(config.set(ostring(L"caf\u00e9:v;")));
+    EXPECT_EQ(config.doc().getRoot().getChildrenCount(), 2u);
+    Config other = reloaded();
+    EXPECT_EQ(other.itemValue(ostring(L"cam\u00e9ra/[r\u00e9glage]")), ostring("2"));
+    EXPECT_EQ(other.itemValue(ostring("caf\xe9")), ostring("v"));
+    EXPECT_TRUE(contains(readFile(config.path().str()), "<caf\xe9>v</caf\xe9>")); // in ISO-8859-1
+    EXPECT_TRUE(other.remove(ostring(L"caf\u00e9")));
 }
 
 TEST_F(Store, PrefixedNamesRoundTrip) {
@@ -226,8 +253,72 @@ TEST_F(Store, SavesAreAtomic) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.xml")));
     EXPECT_TRUE(contains(readFile(config.path().str()), "<via>link</via>"));
 
+    // Names put in through handles that no parser would take back are left out of the file, and
+    // the rest is saved all the same; the warning names what was left out.
+    config.itemNode("camera", true).addChild("two words", -1).addChild("under", -1);
+    config.itemNode("window", true).addAttribute("x y", "1");
+    config.itemValue("window/width", "1024");
+    try {
+        config.save(true);
+        ADD_FAILURE() << "the save said nothing of what it left out";
+    } catch (const PBN::Exception& e) {
+        EXPECT_EQ(e.getSeverity(), PBN::Exception::WARNING);
+        EXPECT_TRUE(contains(e.getMessage().str(), "camera/two words, window/[x y]")) << e.getMessage().str();
+    }
+    const std::string saved = readFile(config.path().str());
+    EXPECT_TRUE(contains(saved, "<width>1024</width>")) << saved;
+    EXPECT_FALSE(contains(saved, "two words") || contains(saved, "under") || contains(saved, "x y")) << saved;
+    EXPECT_FALSE(config.itemNode("camera").getChild("two words", "").isNull()); // memory keeps them
+    config.remove("camera");
+    config.remove("window");
+
+    // A failed save says why.
     Config nowhere(dir.file("missing/s.xml").c_str(), "", "1.0");
-    EXPECT_THROW(nowhere.writeDefault(), PBN::Exception);
+    try {
+        nowhere.writeDefault();
+        ADD_FAILURE() << "a save into a missing folder succeeded";
+    } catch (const PBN::Exception& e) {
+        EXPECT_TRUE(contains(e.getMessage().str(), "creating the temporary file: No such file or directory"))
+            << e.getMessage().str();
+    }
+    config.itemNode("deep", true).addChild("d", -1).setText("&undeclared;", false);
+    try {
+        config.save(true);
+        ADD_FAILURE() << "a reference to no entity was saved";
+    } catch (const PBN::Exception& e) {
+        EXPECT_TRUE(contains(e.getMessage().str(), "undeclared")) << e.getMessage().str();
+    }
+    config.remove("deep");
+}
+
+// A full disk is named as such, and the file stays as it was: a small file system of its own
+// (a mount namespace of this process's own), where the test may mount one.
+TEST(ConfigFile, AFullDiskIsNamedAndSpoilsNoFile) {
+    TempDir dir;
+    const std::string folder = dir.file("small");
+    static const bool ownNamespace =
+        unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    if (!ownNamespace || mkdir(folder.c_str(), 0755) != 0 ||
+        mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no file system of its own may be mounted here";
+    Config config((folder + "/s.xml").c_str(), "", "1.0");
+    config.writeDefault();
+    const std::string before = readFile(config.path().str());
+    {
+        std::ofstream filler(folder + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+    }
+    config.itemValue("window/width", std::string(8192, '1').c_str());
+    try {
+        config.save(true);
+        ADD_FAILURE() << "a save onto a full disk succeeded";
+    } catch (const PBN::Exception& e) {
+        EXPECT_TRUE(contains(e.getMessage().str(), "No space left on device")) << e.getMessage().str();
+    }
+    EXPECT_EQ(readFile(config.path().str()), before);
+    umount(folder.c_str());
 }
 
 // Settings under a folder named in CP1252 text ("\xe9" is "é") live in the file wx sees there,

@@ -11,6 +11,7 @@
 #include "pemblon/xml/XMLNode.h"
 #include "pemblon/xml/XMLTree.h"
 
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -53,11 +54,19 @@ const std::vector<std::wstring> texts = {L"plain",      L"a<b&c>",  L"x\ty\r\nz"
                                          L"\U0001F600", L" ",       L"",          L"]]>",
                                          L"a\u0001",    L"default", L"en-US",     L"en--"};
 const std::vector<std::wstring> rawTexts = {
-    L"a&#1;b", L"&#x1F;", L"&#xFFFE;", L"&#xD800;", L"&#65;", L"&amp;", L"&lt;x&gt;", L"&none;",
-    L"&ok;",   L"&tag;",  L"&inner;",  L"&bin;",    L"&ext;", L"a & b", L"&#x10FFFF;"};
+    L"a&#1;b",     L"&#x1F;", L"&#xFFFE;", L"&#xD800;", L"&#65;",  L"&amp;", L"&lt;x&gt;",
+    L"&none;",     L"&ok;",   L"&tag;",    L"&inner;",  L"&bin;",  L"&ext;", L"a & b",
+    L"&#x10FFFF;", L"&co;",   L"&cr;",     L"&mk;",     L"&ends;", L"&pc;",  L"x&co;y"};
 const std::vector<std::wstring> markup = {
     L"c",     L"a--b", L"end-", L"line\r\nbreak", L"\u00e9&#", L"\u2603", L"\U00010000&#", L"",
     L" lead", L"a?>b", L"?",    L"x\u0001",       L"\u0101y"};
+// xml:id values: NCNames (blanks around them allowed), others, and repeats.
+const std::vector<std::wstring> ids = {L"a",  L"a",   L"a", L"k",   L" c ",
+                                       L"1x", L"a b", L"",  L"x:y", L"\u00e9t\u00e9"};
+// XInclude: either namespace, with an href that names a file, a missing one or none.
+const std::vector<std::wstring> xincludeUris = {L"http://www.w3.org/2001/XInclude",
+                                                L"http://www.w3.org/2003/XInclude", L"urn:not-xinclude"};
+const std::vector<std::wstring> hrefs = {L"inc.xml", L"missing.xml", L"", L"inc.txt"};
 const std::vector<const char*> encodings = {"UTF-8",    "ISO-8859-1", "UTF-16",
                                             "UTF-16BE", "US-ASCII",   "windows-1252"};
 const std::vector<const char*> starts = {
@@ -65,7 +74,10 @@ const std::vector<const char*> starts = {
     "<!DOCTYPE r [<!ENTITY ok 'fine'><!ENTITY tag '<x>'><!ENTITY inner '&none;'><!ENTITY ext SYSTEM 'e.xml'>"
     "<!NOTATION n SYSTEM 'n'><!ENTITY bin SYSTEM 'bin' NDATA n>]><r a='&ok;'>&ok;</r>",
     "<r xmlns='urn:d' xmlns:p='urn:p'><p:c p:a='1'><d xml:lang='en'/></p:c></r>",
-    "<?xml version='1.0' encoding='ISO-8859-1'?><r/>"};
+    "<?xml version='1.0' encoding='ISO-8859-1'?><r/>",
+    "<!DOCTYPE r [<!ENTITY co 'Zeko'><!ENTITY cr '&#13;'><!ENTITY mk '<m xml:id=\"k\">t</m>'>"
+    "<!ENTITY ends ']]&gt;'><!ENTITY pc '&#37;'>]><r a='&co;'>&co;</r>",
+    "<!DOCTYPE r [<!ATTLIST r xmlns:p CDATA #FIXED 'urn:p'><!ENTITY co 'Zeko'>]><r>&co;</r>"};
 
 // Merged text runs, whitespace-only runs left out (indentation comes and goes), and every other
 // child, of a node's children.
@@ -201,7 +213,7 @@ void grow(NativeDoc& doc, std::mt19937& rng) {
         }
         XMLNode at = pick(rng, elements);
         try {
-            switch (rng() % 16) {
+            switch (rng() % 17) {
             case 0:
             case 1:
                 elements.push_back(at.addChild(ostring(chance(80) ? L"c" : pick(rng, names)), -1));
@@ -275,6 +287,27 @@ void grow(NativeDoc& doc, std::mt19937& rng) {
                     at.getAttributeAt(0).setName(ostring(pick(rng, names)));
                 }
                 break;
+            case 15:
+                if (chance(50)) {
+                    at.addAttribute(ostring("xml:id"), ostring(pick(rng, ids)));
+                } else {
+                    // An include (or fallback, or another name) in the XInclude namespace.
+                    XMLNamespace xi(at, ostring("xi"), ostring(pick(rng, xincludeUris)));
+                    XMLNode include = at.addChild(
+                        ostring(chance(80) ? L"include" : (chance(50) ? L"fallback" : L"other")), -1);
+                    include.setNamespace(xi);
+                    const std::wstring href = pick(rng, hrefs);
+                    if (!href.empty()) {
+                        include.addAttribute(ostring("href"), ostring(href));
+                    }
+                    if (href == L"inc.txt") {
+                        include.addAttribute(ostring("parse"), ostring("text"));
+                    }
+                    if (chance(30)) {
+                        include.addChild(ostring("fallback"), -1).setNamespace(xi);
+                    }
+                }
+                break;
             default:
                 if (chance(4)) {
                     // Around the parser's depth limit.
@@ -309,13 +342,20 @@ bool dump(xmlDoc* doc, const std::string& encoding, std::string& bytes) {
 
 } // namespace
 
+// The trees of one run of the differential test, counted by outcome. ZEKO_XML_RELOAD_TREES sets
+// how many (4,000 by default; nightly-sized runs take 20,000).
 TEST(XMLReloadTest, CheckAgreesWithTheParserOnRandomTrees) {
     xmltest::TempDir dir;
     const std::string path = dir.file("t.xml");
-    const int options = XML_PARSE_RECOVER | XML_PARSE_DTDLOAD | XML_PARSE_PEDANTIC | XML_PARSE_NOCDATA |
-                        XML_PARSE_NOXINCNODE | XML_PARSE_NONET;
-    const int trees = 4000;
-    int agreements = 0, loaded = 0, parsed = 0, unwritten = 0;
+    const std::string savedPath = dir.file("saved.xml");
+    xmltest::writeBytes(dir.file("inc.xml"), "<included/>");
+    xmltest::writeBytes(dir.file("inc.txt"), "text");
+    // The loader's own options, never the network: what save() reads back with.
+    const int options = XML_PARSE_RECOVER | XML_PARSE_DTDLOAD | XML_PARSE_PEDANTIC | XML_PARSE_XINCLUDE |
+                        XML_PARSE_NOCDATA | XML_PARSE_NOXINCNODE | XML_PARSE_NONET;
+    const char* wanted = std::getenv("ZEKO_XML_RELOAD_TREES");
+    const int trees = wanted != nullptr && std::atoi(wanted) > 0 ? std::atoi(wanted) : 4000;
+    int agreements = 0, loaded = 0, parsed = 0, unwritten = 0, refused = 0;
     for (int seed = 1; seed <= trees; ++seed) {
         std::mt19937 rng(static_cast<unsigned>(seed));
         const std::string start = starts[rng() % starts.size()];
@@ -342,25 +382,40 @@ TEST(XMLReloadTest, CheckAgreesWithTheParserOnRandomTrees) {
             why = e.getMessage().str();
         }
         const char* read = reinterpret_cast<const char*>(doc.getNative()->encoding);
-        const XMLTree::Reload judged =
-            XMLTree::judgeReload(doc.getNative(), encoding.empty() && read != nullptr ? read : encoding);
+        const XMLTree::Reload judged = XMLTree::judgeReload(
+            doc.getNative(), encoding.empty() && read != nullptr ? read : encoding, path, options);
         const bool saves =
             judged == XMLTree::Reload::Same || (judged == XMLTree::Reload::Unsure &&
                                                 XMLTree::reloadsSame(doc.getNative(), bytes, path, options));
+        if (xmlSaveNoEmptyTags == 0 && seed % 4 == 0) {
+            // save() itself says the same, and writes these very bytes as it makes them.
+            if (!encoding.empty()) {
+                doc.setDocEncoding(ostring(encoding.c_str()));
+            }
+            const bool saved = doc.save(ostring(savedPath.c_str()), !encoding.empty());
+            EXPECT_EQ(saved, saves) << "seed " << seed;
+            if (saved) {
+                EXPECT_TRUE(xmltest::readBytes(savedPath) == bytes) << "seed " << seed;
+            }
+        }
         loaded += loads ? 1 : 0;
         parsed += judged == XMLTree::Reload::Unsure ? 1 : 0;
+        refused += saves ? 0 : 1;
         if (saves == loads) {
             ++agreements;
         } else {
-            ADD_FAILURE() << "seed " << seed << ": the check says "
-                          << (saves ? "it loads" : "it does not load")
-                          << (judged == XMLTree::Reload::Unsure ? " (after a parse)" : "") << ", the loader "
-                          << (loads ? "loads it as the same tree" : "does not: " + why) << ":\n"
-                          << bytes;
+            if (std::getenv("ZEKO_XML_RELOAD_QUIET") == nullptr)
+                ADD_FAILURE() << "seed " << seed << ": the check says "
+                              << (saves ? "it loads" : "it does not load")
+                              << (judged == XMLTree::Reload::Unsure ? " (after a parse)" : "")
+                              << ", the loader " << (loads ? "loads it as the same tree" : "does not: " + why)
+                              << ":\n"
+                              << bytes;
         }
     }
     xmlSaveNoEmptyTags = 0;
-    std::printf("%d trees: %d agreements, %d load as the same tree, %d judged by a parse, %d not written\n",
-                trees, agreements, loaded, parsed, unwritten);
+    std::printf("%d trees: %d agreements, %d load as the same tree, %d refused, %d judged by a parse, "
+                "%d not written\n",
+                trees, agreements, loaded, refused, parsed, unwritten);
     EXPECT_EQ(agreements, trees);
 }

@@ -163,6 +163,21 @@ TEST(XMLTextTest, WhatSaveAcceptsLoadsAgain) {
         [](XMLNode& r) { r.addAttribute(ostring(std::wstring(L"a\u0101")), "v"); },
         [](XMLNode& r) { r.addComment(ostring(std::wstring(L"c\u2603")), -1); },
         [](XMLNode& r) { r.addProcInst("p", ostring(std::wstring(L"t\u2603")), -1); },
+        // An xml:id that is no NCName, or met twice.
+        [](XMLNode& r) { r.addAttribute("xml:id", "1x"); },
+        [](XMLNode& r) {
+            r.addAttribute("xml:id", " a");
+            r.addChild("c", -1).addAttribute("xml:id", " a");
+        },
+        // XInclude, which the loader resolves: an include loads as what it names, or fails.
+        [](XMLNode& r) {
+            XMLNode include = r.addChild("include", -1);
+            include.setNamespace(XMLNamespace(r, "xi", "http://www.w3.org/2001/XInclude"));
+            include.addAttribute("href", "s.xml");
+        },
+        [](XMLNode& r) {
+            r.addChild("fallback", -1).setNamespace(XMLNamespace(r, "xi", "http://www.w3.org/2003/XInclude"));
+        },
     };
     const std::string before = xmltest::readBytes(path);
     for (size_t i = 0; i < unloadable.size(); ++i) {
@@ -179,9 +194,18 @@ TEST(XMLTextTest, WhatSaveAcceptsLoadsAgain) {
     const std::string dtd = "<!DOCTYPE r [<!ENTITY ok 'fine'><!ENTITY tag '<x>'><!ENTITY inner '&none;'>"
                             "<!NOTATION n SYSTEM 'n'><!ENTITY bin SYSTEM 'bin' NDATA n>]><r/>";
     const std::vector<std::tuple<std::string, const char*, bool>> raw = {
-        {"<r/>", "a&#1;b", false},   {"<r/>", "&#x1F;", false}, {"<r/>", "&#xFFFE;", false},
-        {"<r/>", "&#xD800;", false}, {"<r/>", "&none;", false}, {dtd, "&tag;", false},
-        {dtd, "&inner;", false},     {dtd, "&bin;", false},     {"<r/>", "a&#65;&amp;", true},
+        {"<r/>", "a&#1;b", false},
+        {"<r/>", "&#x1F;", false},
+        {"<r/>", "&#xFFFE;", false},
+        {"<r/>", "&#xD800;", false},
+        {"<r/>", "&none;", false},
+        {dtd, "&tag;", false},
+        {dtd, "&inner;", false},
+        {dtd, "&bin;", false},
+        // An entity whose markup holds an xml:id the document holds too.
+        {"<!DOCTYPE r [<!ENTITY mk \"<m xml:id='k'>t</m>\">]><r xml:id='k'/>", "&mk;", false},
+        {"<!DOCTYPE r [<!ENTITY mk \"<m xml:id='k'>t</m>\">]><r xml:id='j'/>", "&mk;", true},
+        {"<r/>", "a&#65;&amp;", true},
         {dtd, "&ok; &#xE9;", true},
     };
     for (const auto& [text, rawText, loads] : raw) {
@@ -194,6 +218,13 @@ TEST(XMLTextTest, WhatSaveAcceptsLoadsAgain) {
             EXPECT_EQ(xmltest::readBytes(path), before) << rawText;
         }
     }
+    // A document type that declares a namespace by a default value: the file would load with a
+    // declaration the tree does not hold.
+    XMLDoc typed =
+        xmltest::parse("<!DOCTYPE r [<!ATTLIST r xmlns:p CDATA #FIXED 'urn:p'><!ENTITY co 'Zeko'>]>"
+                       "<r>&co;</r>");
+    typed.getRoot().getNsDefAt(0).setPrefix("q");
+    EXPECT_FALSE(typed.save(ostring(path.c_str()), true));
 }
 
 TEST(XMLTextTest, WhatLoadsSaves) {
