@@ -422,7 +422,7 @@ PanelRun runPanelAndTerminal(cmtest::AnswerDialogs& hook, CameraEntry* camera,
         DlgSerial terminal(nullptr, entry);
         terminal.Show();
         for (const auto& file : std::filesystem::directory_iterator(std::getenv("ZEKO_REGISTRY_DIR")))
-            if (file.path().filename().string().starts_with("zeko_COM"))
+            if (file.path().filename().string().starts_with("zeko_COM") && file.is_symlink())
                 run.portLinks.push_back(file.path().filename().string());
         auto press = [&](int id) {
             wxCommandEvent event(wxEVT_BUTTON, id);
