@@ -1033,9 +1033,10 @@ TEST_F(ManagerDialogTest, EverySubDialogOpensOverTheMainDialogInsideTheWorkArea)
     watch.Stop();
 }
 
-// A size stored on a larger screen is shown as large as the work area allows, and stays stored
-// as it was when the dialog closes unchanged, also when a window manager took off its frame
-// after the start; a size changed by hand is stored as chosen. A height too low for the
+// A size and place stored on a larger screen are shown as large and as far right and down as the
+// work area allows, and stay stored as they were when the dialog closes unchanged, also when a
+// window manager took off its frame after the start; a size and place changed by hand are stored
+// as chosen. A height too low for the
 // controls is shown at the dialog's minimum, where the list keeps its header and rows above the
 // controls below it.
 TEST_F(ManagerDialogTest, ASizeTheScreenImposesIsNotSavedAndTheHeightHasAMinimum) {
@@ -1056,26 +1057,35 @@ TEST_F(ManagerDialogTest, ASizeTheScreenImposesIsNotSavedAndTheHeightHasAMinimum
             GTEST_SKIP() << "openbox is not installed";
         const wxRect area = wxDisplay(0u).GetClientArea();
         const int width = area.width + 400, height = area.height + 300;
-        cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"x", 0);
-        cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"y", 0);
+        const int x = area.x + area.width - 200, y = area.y + area.height - 150;
+        cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"x", DWORD(x));
+        cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"y", DWORD(y));
         cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"width", DWORD(width));
         cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"height", DWORD(height));
         StartAsTheProgramDoes();
         EXPECT_LE(dlg->GetSize().x, area.width);
         EXPECT_LE(dlg->GetSize().y, area.height);
+        EXPECT_EQ(dlg->GetPosition(), area.GetPosition());
         Close();
         EXPECT_EQ(stored(u"width"), width);
         EXPECT_EQ(stored(u"height"), height);
+        EXPECT_EQ(stored(u"x"), x);
+        EXPECT_EQ(stored(u"y"), y);
         if (!managed)
             continue;
         StartAsTheProgramDoes();
         const wxSize chosen = dlg->GetClientSize() - wxSize(30, 40);
         dlg->SetClientSize(chosen);
         EXPECT_TRUE(PumpUntil([&] { return dlg->GetClientSize() == chosen; }, 3000));
+        const wxPoint moved = area.GetPosition() + wxPoint(7, 3);
+        dlg->Move(moved);
+        EXPECT_TRUE(PumpUntil([&] { return dlg->GetPosition() == moved; }, 3000));
         Pump(100);
         Close();
         EXPECT_EQ(stored(u"width"), chosen.x);
         EXPECT_EQ(stored(u"height"), chosen.y);
+        EXPECT_EQ(stored(u"x"), moved.x);
+        EXPECT_EQ(stored(u"y"), moved.y);
     }
 
     cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"width", 619);
