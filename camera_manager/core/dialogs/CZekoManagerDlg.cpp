@@ -858,6 +858,13 @@ void CZekoManagerDlg::GetHostAdapterByMac(const std::u16string& mac, std::u16str
 
 void CZekoManagerDlg::OnMoveOrSize(wxEvent& event) {
     const bool frame = GetSize() != GetClientSize();
+    // The least size is the whole window's, frame included, and the toolkit asks the window
+    // manager for it without the frame: asked before the frame was known, a minimum as high as
+    // a small work area kept the window that much taller than the area.
+    if (GetSize() - GetClientSize() != minimumFrame) {
+        minimumFrame = GetSize() - GetClientSize();
+        UpdateMinimumWidth();
+    }
     if (!IsMaximized() && !IsIconized()) {
         normalRect = NormalRect();
         if (frame || !framed)

@@ -211,6 +211,8 @@ protected:
     wxPoint savedPlace;
     bool framed = false;
     wxPoint PlaceToSave() const;
+    // The frame the least size was last given with.
+    wxSize minimumFrame;
     bool settingsSaved = false;
     // A press on the list whose click was not taken yet.
     bool listClickPending = false;
