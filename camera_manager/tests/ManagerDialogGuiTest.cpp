@@ -955,14 +955,17 @@ TEST_F(ManagerDialogTest, EverySubDialogOpensOverTheMainDialogInsideTheWorkArea)
     };
     std::vector<Opened> opened;
     wxDialog* running = nullptr;
-    int shownFor = 0, waitedFor = 0;
-    // Every sub-dialog runs its own loop until it has stood on the screen for a while; one that
-    // never reaches the screen is ended after a minute, as its loop would otherwise hold the test.
+    int waitedFor = 0;
+    bool managed = false;
+    // Every sub-dialog runs its own loop until the window manager has framed and placed it (the
+    // frame mapped, its configure handled) and any move of the program's has reached the
+    // screen; one that never gets there is ended after a minute, as its loop would otherwise
+    // hold the test.
     wxTimer watch;
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (!running)
             return;
-        if (++waitedFor < 1200 && (!running->IsShownOnScreen() || ++shownFor < 8))
+        if (++waitedFor < 1200 && !zeko::test::PlacedOnScreen(*running, managed))
             return;
         EXPECT_LT(waitedFor, 1200) << running->GetTitle() << " never reached the screen";
         opened.push_back({running->GetTitle(), onScreen(*running)});
@@ -975,7 +978,7 @@ TEST_F(ManagerDialogTest, EverySubDialogOpensOverTheMainDialogInsideTheWorkArea)
         if (dynamic_cast<wxMessageDialogBase*>(dialog))
             return int(wxID_OK);
         running = dialog;
-        shownFor = waitedFor = 0;
+        waitedFor = 0;
         return int(wxID_NONE);
     };
     watch.Start(50);
@@ -985,7 +988,8 @@ TEST_F(ManagerDialogTest, EverySubDialogOpensOverTheMainDialogInsideTheWorkArea)
         Pump(30);
         input.MouseClick();
     };
-    for (const bool managed : {false, true}) {
+    for (const bool withManager : {false, true}) {
+        managed = withManager;
         SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
         const auto wm = WindowManagerFor(managed);
         if (managed && !wm->Running())
