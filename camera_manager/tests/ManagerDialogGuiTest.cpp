@@ -13,6 +13,7 @@
 #include "camera_manager/tests/AnswerDialogs.h"
 #include "camera_manager/tests/GuiTestSupport.h"
 #include "camera_manager/tests/ManagerTestSupport.h"
+#include "platform/common/tests/DisplayChild.h"
 #include "platform/win/Registry.h"
 
 #include <wx/checkbox.h>
@@ -68,6 +69,12 @@ std::string ManyCameras(int n) {
     }
     return text;
 }
+
+// Keeps every dialog inside the work area while it lives, as the program's application does.
+struct WorkAreaFilter : WorkAreaKeeper {
+    WorkAreaFilter() { wxEvtHandler::AddFilter(this); }
+    ~WorkAreaFilter() override { wxEvtHandler::RemoveFilter(this); }
+};
 
 class ManagerDialogTest : public cmtest::ManagerTest {
 protected:
@@ -940,10 +947,7 @@ TEST_F(ManagerDialogTest, ComesBackWhereAndAsLargeAsItWasClosed) {
 // stop at that edge. Under a window manager (which frames and may place the windows itself) and
 // without one.
 TEST_F(ManagerDialogTest, EverySubDialogOpensOverTheMainDialogInsideTheWorkArea) {
-    struct Keeper : WorkAreaKeeper { // as the application keeps its dialogs
-        Keeper() { wxEvtHandler::AddFilter(this); }
-        ~Keeper() override { wxEvtHandler::RemoveFilter(this); }
-    } keeper;
+    const WorkAreaFilter keeper;
     // Where the X server shows the window's inside: without a window manager wx still adds the
     // frame an earlier managed window had to its idea of the window's place.
     const auto onScreen = [](wxWindow& window) {
@@ -1040,9 +1044,9 @@ TEST_F(ManagerDialogTest, EverySubDialogOpensOverTheMainDialogInsideTheWorkArea)
 // A size and place stored on a larger screen are shown as large and as far right and down as the
 // work area allows, and stay stored as they were when the dialog closes unchanged, also when a
 // window manager took off its frame after the start; a size and place changed by hand are stored
-// as chosen. A height too low for the
-// controls is shown at the dialog's minimum, where the list keeps its header and rows above the
-// controls below it.
+// as chosen. A height too low for the controls is shown at the dialog's minimum, where the list
+// keeps its header and rows above the controls below it; a screen lower than that minimum gets
+// the dialog whole inside its work area, the window manager's frame included.
 TEST_F(ManagerDialogTest, ASizeTheScreenImposesIsNotSavedAndTheHeightHasAMinimum) {
     const std::u16string key = std::u16string(managerRegistryKey) + u"\\Dialog";
     const auto stored = [&](const char16_t* name) {
@@ -1104,6 +1108,38 @@ TEST_F(ManagerDialogTest, ASizeTheScreenImposesIsNotSavedAndTheHeightHasAMinimum
     Pump(100);
     EXPECT_GE(dlg->list->GetSize().y, 100);
     Close();
+
+    // On a screen lower than the dialog's least height, the dialog and its frame stand inside.
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "640 x 480 under openbox" : "640 x 480 without a window manager");
+        zeko::test::DisplayChild::Options options;
+        options.test = "ManagerDialogTest.DISABLED_OnTheChildsSmallScreen";
+        options.managed = managed;
+        options.screen = "640x480x24";
+        options.env = {managed ? "ZEKO_CHILD_MANAGED=1" : "ZEKO_CHILD_MANAGED="};
+        const auto child = zeko::test::DisplayChild::run(options);
+        if (!child.display)
+            GTEST_SKIP() << "Xvfb or openbox did not start";
+        EXPECT_EQ(child.happened, "shown\n") << child.stderrText;
+    }
+}
+
+// The child's side: says where the dialog stands when it is not inside the work area, once the
+// window manager placed it and every move has reached the screen (or after 20 s).
+TEST_F(ManagerDialogTest, DISABLED_OnTheChildsSmallScreen) {
+    const WorkAreaFilter keeper;
+    const char* managed = std::getenv("ZEKO_CHILD_MANAGED");
+    StartAsTheProgramDoes();
+    const wxRect area = wxDisplay(dlg).GetClientArea();
+    const auto inside = [&] {
+        return zeko::test::PlacedOnScreen(*dlg, managed && *managed) && area.Contains(dlg->GetRect());
+    };
+    if (!PumpUntil(inside, 20000)) {
+        const wxRect at = dlg->GetRect();
+        zeko::test::DisplayChild::note("at " + std::to_string(at.x) + "," + std::to_string(at.y) + " " +
+                                       std::to_string(at.width) + "x" + std::to_string(at.height));
+    }
+    zeko::test::DisplayChild::note("shown");
 }
 
 TEST_F(ManagerDialogTest, ResizingMovesTheControlsByTheLayout) {
