@@ -258,8 +258,16 @@ TEST(CustomDialogLayout, TheMinimumHeightLeavesTheListItsHeaderAndRows) {
     EXPECT_EQ(CustomDialogLayout::MinimumHeight(false, 700, 272), 0);
 }
 
-// A size the work area imposed on the one asked for is not saved; one the user chose is.
+// A size or place the work area imposed on the one asked for is not saved; one the user chose is.
 TEST(CustomDialogLayout, TheSavedExtentIsTheUsersNotTheScreens) {
+    // 680 high asked for at y = 298 on an area 0 to 600: the screen put it at 0; the user at 10.
+    EXPECT_EQ(CustomDialogLayout::SavedPlace(0, 298, 600, 0, 600), 298);
+    EXPECT_EQ(CustomDialogLayout::SavedPlace(10, 298, 600, 0, 600), 10);
+    // 629 wide asked for at x = 331 on an area 0 to 800: moved left to 171; on a large screen
+    // where it was asked for.
+    EXPECT_EQ(CustomDialogLayout::SavedPlace(171, 331, 629, 0, 800), 331);
+    EXPECT_EQ(CustomDialogLayout::SavedPlace(331, 331, 629, 0, 1280), 331);
+    EXPECT_EQ(CustomDialogLayout::SavedPlace(40, 331, 629, 0, 1280), 40);
     EXPECT_EQ(CustomDialogLayout::SavedExtent(575, 575, 900, 1000), 900);
     EXPECT_EQ(CustomDialogLayout::SavedExtent(560, 575, 900, 1000), 560);
     EXPECT_EQ(CustomDialogLayout::SavedExtent(900, 900, 900, 1000), 900);

@@ -4,6 +4,8 @@
 #include "camera_manager/diagnostics/dialogs/AdditionalFunctions.h"
 #include "camera_manager/tests/AnswerDialogs.h"
 #include "camera_manager/tests/ManagerTestSupport.h"
+#include "platform/common/WorkAreaKeeper.h"
+#include "platform/common/tests/DisplayChild.h"
 #include "platform/win/PortDevices.h"
 #include "platform/win/Registry.h"
 #include "platform/win/SerialPort.h"
@@ -27,6 +29,7 @@
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/scrolwin.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -153,7 +156,9 @@ TEST_F(DlgSerialTest, StartsWithTheCameraPortAndDefaultLists) {
 }
 
 // Over the window it is opened from, wherever that stands, not at the screen's centre; kept
-// inside the work area where its owner's centre is too near the edge.
+// inside the work area where its owner's centre is too near the edge. On a 640 x 480 screen,
+// under a window manager and without one, the terminal stands inside the screen with its send
+// rows whole and its data panes showing lines; what is left scrolls into view above Close.
 TEST_F(DlgSerialTest, OpensCentredOnItsOwnerInsideTheWorkArea) {
     const wxRect area = wxDisplay(0u).GetClientArea();
     for (const wxPoint at : {wxPoint(area.x, area.y), wxPoint(area.GetRight() - 700, area.y + 200)}) {
@@ -170,6 +175,64 @@ TEST_F(DlgSerialTest, OpensCentredOnItsOwnerInsideTheWorkArea) {
         EXPECT_NEAR(placed.x, inside(parent.x, parent.width, placed.width, area.x, area.width), 2);
         EXPECT_NEAR(placed.y, inside(parent.y, parent.height, placed.height, area.y, area.height), 2);
     }
+
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+        zeko::test::DisplayChild::Options options;
+        options.test = "DlgSerialTest.DISABLED_OnTheChildsSmallScreen";
+        options.managed = managed;
+        options.screen = "640x480x24";
+        const auto child = zeko::test::DisplayChild::run(options);
+        if (!child.display)
+            GTEST_SKIP() << "Xvfb or openbox did not start";
+        EXPECT_EQ(child.happened, "shown\n") << child.stderrText;
+    }
+}
+
+// The child's side: says what of the terminal cannot be used, once the window manager and the
+// work-area keeper are done with it (or after 20 s).
+TEST_F(DlgSerialTest, DISABLED_OnTheChildsSmallScreen) {
+    struct Keeper : WorkAreaKeeper { // as the program's application keeps its dialogs
+        Keeper() { wxEvtHandler::AddFilter(this); }
+        ~Keeper() override { wxEvtHandler::RemoveFilter(this); }
+    } keeper;
+    dialog_->Destroy();
+    dialog_ = new DlgSerial(nullptr, &entry_);
+    dialog_->Show();
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const auto unusable = [&] {
+        std::string said;
+        const auto say = [&](const std::string& what) { said += what + "\n"; };
+        if (!area.Contains(dialog_->GetScreenRect()))
+            say("outside the work area");
+        for (int id : {1266, 1267, 1270, 1272, 1306, 1309, 1125, 1126})
+            if (control<wxWindow>(id)->GetSize().y < control<wxWindow>(id)->GetBestSize().y)
+                say("cut " + std::to_string(id));
+        for (int id : {1269, 1271})
+            if (control<wxWindow>(id)->GetSize().y < 3 * control<wxWindow>(id)->GetCharHeight())
+                say("lower than three lines " + std::to_string(id));
+        if (!area.Contains(control<wxWindow>(wxID_OK)->GetScreenRect()))
+            say("Close off the screen");
+        // The transfer's progress, its lowest row, scrolled into view.
+        wxWindow* scrolled = control<wxWindow>(1298);
+        while (scrolled && !dynamic_cast<wxScrolledWindow*>(scrolled))
+            scrolled = scrolled->GetParent();
+        if (scrolled)
+            static_cast<wxScrolledWindow*>(scrolled)->Scroll(0, scrolled->GetVirtualSize().y);
+        if (!(scrolled ? scrolled->GetScreenRect() : area).Contains(control<wxWindow>(1298)->GetScreenRect()))
+            say("the transfer out of reach");
+        return said;
+    };
+    pumpUntil(
+        [&] {
+            wxYield();
+            return dialog_->IsShownOnScreen() && unusable().empty();
+        },
+        20s);
+    const std::string said = unusable();
+    if (!said.empty())
+        zeko::test::DisplayChild::note(said.substr(0, said.size() - 1));
+    zeko::test::DisplayChild::note("shown");
 }
 
 TEST_F(DlgSerialTest, BroadcastPortComesFromTheRegistryAndIsOpenedInstead) {
@@ -422,7 +485,7 @@ PanelRun runPanelAndTerminal(cmtest::AnswerDialogs& hook, CameraEntry* camera,
         DlgSerial terminal(nullptr, entry);
         terminal.Show();
         for (const auto& file : std::filesystem::directory_iterator(std::getenv("ZEKO_REGISTRY_DIR")))
-            if (file.path().filename().string().starts_with("zeko_COM"))
+            if (file.path().filename().string().starts_with("zeko_COM") && file.is_symlink())
                 run.portLinks.push_back(file.path().filename().string());
         auto press = [&](int id) {
             wxCommandEvent event(wxEVT_BUTTON, id);

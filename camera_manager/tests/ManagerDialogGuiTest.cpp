@@ -13,6 +13,7 @@
 #include "camera_manager/tests/AnswerDialogs.h"
 #include "camera_manager/tests/GuiTestSupport.h"
 #include "camera_manager/tests/ManagerTestSupport.h"
+#include "platform/common/tests/DisplayChild.h"
 #include "platform/win/Registry.h"
 
 #include <gtk/gtk.h>
@@ -69,6 +70,12 @@ std::string ManyCameras(int n) {
     }
     return text;
 }
+
+// Keeps every dialog inside the work area while it lives, as the program's application does.
+struct WorkAreaFilter : WorkAreaKeeper {
+    WorkAreaFilter() { wxEvtHandler::AddFilter(this); }
+    ~WorkAreaFilter() override { wxEvtHandler::RemoveFilter(this); }
+};
 
 class ManagerDialogTest : public cmtest::ManagerTest {
 protected:
@@ -950,10 +957,7 @@ TEST_F(ManagerDialogTest, ComesBackWhereAndAsLargeAsItWasClosed) {
 // stop at that edge. Under a window manager (which frames and may place the windows itself) and
 // without one.
 TEST_F(ManagerDialogTest, EverySubDialogOpensOverTheMainDialogInsideTheWorkArea) {
-    struct Keeper : WorkAreaKeeper { // as the application keeps its dialogs
-        Keeper() { wxEvtHandler::AddFilter(this); }
-        ~Keeper() override { wxEvtHandler::RemoveFilter(this); }
-    } keeper;
+    const WorkAreaFilter keeper;
     // Where the X server shows the window's inside: without a window manager wx still adds the
     // frame an earlier managed window had to its idea of the window's place.
     const auto onScreen = [](wxWindow& window) {
@@ -965,14 +969,17 @@ TEST_F(ManagerDialogTest, EverySubDialogOpensOverTheMainDialogInsideTheWorkArea)
     };
     std::vector<Opened> opened;
     wxDialog* running = nullptr;
-    int shownFor = 0, waitedFor = 0;
-    // Every sub-dialog runs its own loop until it has stood on the screen for a while; one that
-    // never reaches the screen is ended after a minute, as its loop would otherwise hold the test.
+    int waitedFor = 0;
+    bool managed = false;
+    // Every sub-dialog runs its own loop until the window manager has framed and placed it (the
+    // frame mapped, its configure handled) and any move of the program's has reached the
+    // screen; one that never gets there is ended after a minute, as its loop would otherwise
+    // hold the test.
     wxTimer watch;
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (!running)
             return;
-        if (++waitedFor < 1200 && (!running->IsShownOnScreen() || ++shownFor < 8))
+        if (++waitedFor < 1200 && !zeko::test::PlacedOnScreen(*running, managed))
             return;
         EXPECT_LT(waitedFor, 1200) << running->GetTitle() << " never reached the screen";
         opened.push_back({running->GetTitle(), onScreen(*running)});
@@ -985,7 +992,7 @@ TEST_F(ManagerDialogTest, EverySubDialogOpensOverTheMainDialogInsideTheWorkArea)
         if (dynamic_cast<wxMessageDialogBase*>(dialog))
             return int(wxID_OK);
         running = dialog;
-        shownFor = waitedFor = 0;
+        waitedFor = 0;
         return int(wxID_NONE);
     };
     watch.Start(50);
@@ -995,7 +1002,8 @@ TEST_F(ManagerDialogTest, EverySubDialogOpensOverTheMainDialogInsideTheWorkArea)
         Pump(30);
         input.MouseClick();
     };
-    for (const bool managed : {false, true}) {
+    for (const bool withManager : {false, true}) {
+        managed = withManager;
         SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
         const auto wm = WindowManagerFor(managed);
         if (managed && !wm->Running())
@@ -1043,11 +1051,12 @@ TEST_F(ManagerDialogTest, EverySubDialogOpensOverTheMainDialogInsideTheWorkArea)
     watch.Stop();
 }
 
-// A size stored on a larger screen is shown as large as the work area allows, and stays stored
-// as it was when the dialog closes unchanged, also when a window manager took off its frame
-// after the start; a size changed by hand is stored as chosen. A height too low for the
-// controls is shown at the dialog's minimum, where the list keeps its header and rows above the
-// controls below it.
+// A size and place stored on a larger screen are shown as large and as far right and down as the
+// work area allows, and stay stored as they were when the dialog closes unchanged, also when a
+// window manager took off its frame after the start; a size and place changed by hand are stored
+// as chosen. A height too low for the controls is shown at the dialog's minimum, where the list
+// keeps its header and rows above the controls below it; a screen lower than that minimum gets
+// the dialog whole inside its work area, the window manager's frame included.
 TEST_F(ManagerDialogTest, ASizeTheScreenImposesIsNotSavedAndTheHeightHasAMinimum) {
     const std::u16string key = std::u16string(managerRegistryKey) + u"\\Dialog";
     const auto stored = [&](const char16_t* name) {
@@ -1066,26 +1075,35 @@ TEST_F(ManagerDialogTest, ASizeTheScreenImposesIsNotSavedAndTheHeightHasAMinimum
             GTEST_SKIP() << "openbox is not installed";
         const wxRect area = wxDisplay(0u).GetClientArea();
         const int width = area.width + 400, height = area.height + 300;
-        cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"x", 0);
-        cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"y", 0);
+        const int x = area.x + area.width - 200, y = area.y + area.height - 150;
+        cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"x", DWORD(x));
+        cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"y", DWORD(y));
         cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"width", DWORD(width));
         cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"height", DWORD(height));
         StartAsTheProgramDoes();
         EXPECT_LE(dlg->GetSize().x, area.width);
         EXPECT_LE(dlg->GetSize().y, area.height);
+        EXPECT_EQ(dlg->GetPosition(), area.GetPosition());
         Close();
         EXPECT_EQ(stored(u"width"), width);
         EXPECT_EQ(stored(u"height"), height);
+        EXPECT_EQ(stored(u"x"), x);
+        EXPECT_EQ(stored(u"y"), y);
         if (!managed)
             continue;
         StartAsTheProgramDoes();
         const wxSize chosen = dlg->GetClientSize() - wxSize(30, 40);
         dlg->SetClientSize(chosen);
         EXPECT_TRUE(PumpUntil([&] { return dlg->GetClientSize() == chosen; }, 3000));
+        const wxPoint moved = area.GetPosition() + wxPoint(7, 3);
+        dlg->Move(moved);
+        EXPECT_TRUE(PumpUntil([&] { return dlg->GetPosition() == moved; }, 3000));
         Pump(100);
         Close();
         EXPECT_EQ(stored(u"width"), chosen.x);
         EXPECT_EQ(stored(u"height"), chosen.y);
+        EXPECT_EQ(stored(u"x"), moved.x);
+        EXPECT_EQ(stored(u"y"), moved.y);
     }
 
     cmtest::setRegistryDword(HKEY_CURRENT_USER, key, u"width", 619);
@@ -1100,6 +1118,38 @@ TEST_F(ManagerDialogTest, ASizeTheScreenImposesIsNotSavedAndTheHeightHasAMinimum
     Pump(100);
     EXPECT_GE(dlg->list->GetSize().y, 100);
     Close();
+
+    // On a screen lower than the dialog's least height, the dialog and its frame stand inside.
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "640 x 480 under openbox" : "640 x 480 without a window manager");
+        zeko::test::DisplayChild::Options options;
+        options.test = "ManagerDialogTest.DISABLED_OnTheChildsSmallScreen";
+        options.managed = managed;
+        options.screen = "640x480x24";
+        options.env = {managed ? "ZEKO_CHILD_MANAGED=1" : "ZEKO_CHILD_MANAGED="};
+        const auto child = zeko::test::DisplayChild::run(options);
+        if (!child.display)
+            GTEST_SKIP() << "Xvfb or openbox did not start";
+        EXPECT_EQ(child.happened, "shown\n") << child.stderrText;
+    }
+}
+
+// The child's side: says where the dialog stands when it is not inside the work area, once the
+// window manager placed it and every move has reached the screen (or after 20 s).
+TEST_F(ManagerDialogTest, DISABLED_OnTheChildsSmallScreen) {
+    const WorkAreaFilter keeper;
+    const char* managed = std::getenv("ZEKO_CHILD_MANAGED");
+    StartAsTheProgramDoes();
+    const wxRect area = wxDisplay(dlg).GetClientArea();
+    const auto inside = [&] {
+        return zeko::test::PlacedOnScreen(*dlg, managed && *managed) && area.Contains(dlg->GetRect());
+    };
+    if (!PumpUntil(inside, 20000)) {
+        const wxRect at = dlg->GetRect();
+        zeko::test::DisplayChild::note("at " + std::to_string(at.x) + "," + std::to_string(at.y) + " " +
+                                       std::to_string(at.width) + "x" + std::to_string(at.height));
+    }
+    zeko::test::DisplayChild::note("shown");
 }
 
 TEST_F(ManagerDialogTest, ResizingMovesTheControlsByTheLayout) {

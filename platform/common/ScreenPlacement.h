@@ -15,9 +15,10 @@ struct Rect {
 };
 
 // The window moved as little as needed to lie inside the area. A window larger than the area
-// gets the area's size when it may be resized; one that may not keeps its size and its top-left
-// corner at the area's, so that its title bar stays on the screen. An empty area (no display
-// known) leaves the window as it is.
-Rect KeepInside(Rect window, Rect area, bool resizable);
+// gets the area's size when it may be resized, but never less than the least its contents need
+// (leastWidth by leastHeight, 0: none); one that may not, or that needs more than the area, keeps
+// that size and its top-left corner at the area's, so that its title bar stays on the screen. An
+// empty area (no display known) leaves the window as it is.
+Rect KeepInside(Rect window, Rect area, bool resizable, int leastWidth = 0, int leastHeight = 0);
 
 } // namespace ScreenPlacement

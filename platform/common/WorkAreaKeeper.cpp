@@ -19,8 +19,11 @@ ScreenPlacement::Rect workArea(const wxWindow& window) {
 // Moves (and, when it may be resized, shrinks) the window standing at `now` into the work area
 // of its display. `moveAnyway` moves it also where wx believes it stands there already.
 void placeInside(wxTopLevelWindow& window, const wxRect& now, bool moveAnyway) {
-    const ScreenPlacement::Rect inside = ScreenPlacement::KeepInside(
-        {now.x, now.y, now.width, now.height}, workArea(window), window.HasFlag(wxRESIZE_BORDER));
+    // Shrunk below its least size, a dialog's fields and buttons collapse to nothing.
+    const wxSize least = window.GetMinSize();
+    const ScreenPlacement::Rect inside =
+        ScreenPlacement::KeepInside({now.x, now.y, now.width, now.height}, workArea(window),
+                                    window.HasFlag(wxRESIZE_BORDER), least.x, least.y);
     if (inside.width != now.width || inside.height != now.height)
         window.SetSize(inside.x, inside.y, inside.width, inside.height);
     else if (inside.x == now.x && inside.y == now.y)

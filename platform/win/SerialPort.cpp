@@ -1,5 +1,6 @@
 #include "platform/win/SerialPort.h"
 
+#include "platform/common/PortLinkOwner.h"
 #include "platform/win/PortDevices.h"
 #include "platform/win/SerialCustomBaud.h"
 
@@ -164,6 +165,10 @@ bool SerialPort::open(std::string_view name) {
         return false;
     const std::string path = ComPortDevicePath(name);
     if (path.empty())
+        return false;
+    // A virtual port's link left by a program that was killed leads to a pseudo-terminal number
+    // that another process may hold by now.
+    if (path == virtualPortDevicePath(ComPortNumber(name)) && PortLinkOwner::RemoveIfOrphaned(path))
         return false;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)

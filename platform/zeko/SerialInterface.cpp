@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <termios.h>
@@ -72,7 +73,11 @@ SerialInterface::SerialInterface(uint32_t comNumber, const std::string& line)
         else
             std::fprintf(stderr, "zeko simulator: the serial line %s cannot be opened\n", line.c_str());
     }
-    // The link is replaced in one step, so an older one left by a crashed program is taken over.
+    // Claimed before it stands, so that no start-up takes it for orphaned. It is replaced in one
+    // step, so an older one left by a killed program is taken over.
+    owner_ = std::make_unique<PortLinkOwner>(link_);
+    if (!owner_->claimed())
+        return;
     const std::string temporary = link_ + ".new";
     ::unlink(temporary.c_str());
     if (::symlink(device_.c_str(), temporary.c_str()) != 0 ||
@@ -99,6 +104,17 @@ SerialInterface::~SerialInterface() {
     for (int fd : {stop_, line_, keepOpen_, master_})
         if (fd >= 0)
             ::close(fd);
+}
+
+void SerialInterface::removeOrphanedLinks() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(StateStore::registryFolder(), error)) {
+        const std::string name = entry.path().filename().string();
+        const std::string number = name.substr(std::min(name.size(), sizeof "zeko_COM" - 1));
+        if (name.starts_with("zeko_COM") && !number.empty() &&
+            number.find_first_not_of("0123456789") == std::string::npos)
+            PortLinkOwner::RemoveIfOrphaned(entry.path().string());
+    }
 }
 
 void SerialInterface::run() {

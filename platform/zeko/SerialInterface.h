@@ -8,9 +8,14 @@
 // is wired to the camera's connector: what is sent goes nowhere and nothing comes back.
 //
 // A thread copies between the two; the destructor stops it, removes the link and closes the
-// pseudo-terminal, so a program that still holds the port sees it hang up.
+// pseudo-terminal, so a program that still holds the port sees it hang up. While the link stands
+// the process claims it (PortLinkOwner): a link left by a process that was killed is removed
+// when the next program of the suite starts its simulator.
+
+#include "platform/common/PortLinkOwner.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -32,6 +37,8 @@ public:
     // <ZEKO_REGISTRY_DIR, else $XDG_CONFIG_HOME/zeko, else ~/.config/zeko>/zeko_COM<n>: where
     // the COM port device store looks for a virtual COM port.
     static std::string linkPathFor(uint32_t comNumber);
+    // Removes the port links of the registry folder whose serving process is gone.
+    static void removeOrphanedLinks();
 
 private:
     void run();
@@ -39,6 +46,8 @@ private:
     int master_ = -1, keepOpen_ = -1, line_ = -1, stop_ = -1;
     std::string link_, device_, lineName_;
     std::thread thread_;
+    // Released after the link went (members go after the destructor's body).
+    std::unique_ptr<PortLinkOwner> owner_;
 };
 
 } // namespace zeko::sim

@@ -1,6 +1,7 @@
 #include "platform/zeko/TestControls.h"
 
 #include "platform/zeko/RecordBytes.h"
+#include "platform/zeko/SerialInterface.h"
 #include "platform/zeko/zeko_api.h"
 
 #include <algorithm>
@@ -19,6 +20,9 @@ int TestControls::reset(const std::string* descriptionText) {
     auto lock = inventory_.lock();
     inventory_.closeAll();
     films_.closeAll();
+    // A program killed while it served a COM port left the port's link behind, pointing at a
+    // pseudo-terminal number that the next process to ask for one gets.
+    SerialInterface::removeOrphanedLinks();
     inventory_.nextGeneration();
     journal_.clear();
     journal_.clearFailures();

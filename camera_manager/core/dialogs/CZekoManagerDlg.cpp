@@ -180,6 +180,7 @@ CZekoManagerDlg::CZekoManagerDlg(wxWindow* parent, HINSTANCE resourceLibrary, BO
         return true;
     };
     normalRect = NormalRect();
+    wantedPlace = savedPlace = normalRect.GetPosition();
     Bind(wxEVT_MOVE, &CZekoManagerDlg::OnMoveOrSize, this);
     Bind(wxEVT_SIZE, &CZekoManagerDlg::OnMoveOrSize, this);
     Bind(wxEVT_TIMER, &CZekoManagerDlg::OnTimer, this, timerRefresh);
@@ -855,15 +856,35 @@ void CZekoManagerDlg::GetHostAdapterByMac(const std::u16string& mac, std::u16str
 }
 
 void CZekoManagerDlg::OnMoveOrSize(wxEvent& event) {
-    if (!IsMaximized() && !IsIconized())
+    const bool frame = GetSize() != GetClientSize();
+    // The least size is the whole window's, frame included, and the toolkit asks the window
+    // manager for it without the frame: asked before the frame was known, a minimum as high as
+    // a small work area kept the window that much taller than the area.
+    if (GetSize() - GetClientSize() != minimumFrame) {
+        minimumFrame = GetSize() - GetClientSize();
+        UpdateMinimumWidth();
+    }
+    if (!IsMaximized() && !IsIconized()) {
         normalRect = NormalRect();
-    if (GetSize() != GetClientSize())
+        if (frame || !framed)
+            savedPlace = PlaceToSave();
+    }
+    if (frame) {
         screenRoom = ScreenRoom();
+        framed = true;
+    }
     event.Skip();
 }
 
 wxSize CZekoManagerDlg::ScreenRoom() const {
     return wxDisplay(this).GetClientArea().GetSize() - (GetSize() - GetClientSize());
+}
+
+wxPoint CZekoManagerDlg::PlaceToSave() const {
+    const wxRect area = wxDisplay(this).GetClientArea();
+    const wxRect now = GetRect();
+    return {CustomDialogLayout::SavedPlace(now.x, wantedPlace.x, now.width, area.x, area.width),
+            CustomDialogLayout::SavedPlace(now.y, wantedPlace.y, now.height, area.y, area.height)};
 }
 
 void CZekoManagerDlg::SaveSettings() {
@@ -875,8 +896,8 @@ void CZekoManagerDlg::SaveSettings() {
         checkboxes.treeAutoRefresh = autoRefresh->IsChecked();
     }
     DialogPlacement placement;
-    placement.x = normalRect.x;
-    placement.y = normalRect.y;
+    placement.x = savedPlace.x;
+    placement.y = savedPlace.y;
     placement.width = CustomDialogLayout::SavedExtent(normalRect.width, imposedClientSize.x,
                                                       wantedClientSize.x, screenRoom.x);
     placement.height = CustomDialogLayout::SavedExtent(normalRect.height, imposedClientSize.y,
@@ -914,6 +935,8 @@ void CZekoManagerDlg::RestorePlacement() {
     SetClientSize(shown.width - frame.x, shown.height - frame.y);
     MoveTopLevelWindow(*this, shown.x, shown.y);
     normalRect = wxRect(shown.x, shown.y, shown.width - frame.x, shown.height - frame.y);
+    // Asked for, whether or not the work area moved it.
+    wantedPlace = savedPlace = wxPoint(p.x, p.y);
     wantedClientSize = wxSize(p.width, p.height);
     imposedClientSize = normalRect.GetSize();
     screenRoom = ScreenRoom();

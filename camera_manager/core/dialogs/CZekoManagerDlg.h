@@ -206,6 +206,15 @@ protected:
     // window it shrank then no longer looks as if it filled the screen.
     wxSize screenRoom;
     wxSize ScreenRoom() const;
+    // The place the settings asked for at the start, and the one to save (PlaceToSave), as last
+    // seen with a frame once a window manager framed the window: one that ends takes its frame
+    // along and leaves the window where the frame's inside stood, which the user did not choose.
+    wxPoint wantedPlace;
+    wxPoint savedPlace;
+    bool framed = false;
+    wxPoint PlaceToSave() const;
+    // The frame the least size was last given with.
+    wxSize minimumFrame;
     bool settingsSaved = false;
     // A press on the list whose click was not taken yet.
     bool listClickPending = false;

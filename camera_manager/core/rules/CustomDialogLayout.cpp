@@ -296,6 +296,11 @@ int SavedExtent(int current, int imposed, int wanted, int fitted) {
     return current == imposed || (current < wanted && current >= fitted) ? wanted : current;
 }
 
+int SavedPlace(int current, int wanted, int extent, int areaStart, int areaExtent) {
+    const int forced = std::clamp(wanted, areaStart, std::max(areaStart, areaStart + areaExtent - extent));
+    return current == forced ? wanted : current;
+}
+
 int MinimumWidth(bool layoutReady, bool expertMode, int fullMinWidth, int narrowMinWidth, int areaWidth) {
     if (!layoutReady)
         return 0;

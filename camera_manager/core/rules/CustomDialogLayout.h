@@ -116,6 +116,12 @@ int MinimumHeight(bool layoutReady, int initialHeight, int listHeight, int areaH
 // frame's), which is what a window manager leaves of it once it has added its frame.
 int SavedExtent(int current, int imposed, int wanted, int fitted);
 
+// The left or top edge to keep in the settings: the one asked for (wanted) while the window,
+// extent wide or high, stands where the work area [areaStart, areaStart + areaExtent) moves a
+// window that asks for it; else the one it has, where the user moved it. A place the screen
+// forced is then not taken for the user's to a larger screen.
+int SavedPlace(int current, int wanted, int extent, int areaStart, int areaExtent);
+
 // Minimum tracking width; 0 (no limit of ours) until the layout is ready. Never wider than the
 // work area (areaWidth, 0 when unknown), so that expert mode widens within it on a small screen.
 int MinimumWidth(bool layoutReady, bool expertMode, int fullMinWidth, int narrowMinWidth, int areaWidth = 0);

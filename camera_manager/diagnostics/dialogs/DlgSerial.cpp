@@ -1,5 +1,6 @@
 #include "camera_manager/diagnostics/dialogs/DlgSerial.h"
 
+#include "camera_manager/core/controls/ScrollBars.h"
 #include "camera_manager/core/controls/WindowBehaviour.h"
 #include "camera_manager/core/controls/WxText.h"
 #include "camera_manager/core/records/CameraEntry.h"
@@ -16,6 +17,8 @@
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -88,20 +91,51 @@ std::string utf8Path(const wxString& path) {
 
 DlgSerial::DlgSerial(wxWindow* parent, const CameraEntry* entry)
     : wxDialog(parent, wxID_ANY, ResourceText(ids::CaptionVirtualComPort), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       entry_(entry), session_(std::make_unique<SerialSession>(static_cast<SerialSessionListener&>(*this))) {
     ports_[1].index = 1;
 
-    wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
+    // Everything but Close scrolls, where the screen is too low for the terminal even once the
+    // data panes gave up their height.
+    auto* content = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
+    wxBoxSizer* inside = new wxBoxSizer(wxVERTICAL);
     wxBoxSizer* portsRow = new wxBoxSizer(wxHORIZONTAL);
     wxStaticBox* boxB = nullptr;
-    portsRow->Add(buildPortGroup(ports_[0], this, groupA_), 1, wxEXPAND | wxALL, 5);
-    portsRow->Add(buildPortGroup(ports_[1], this, boxB), 1, wxEXPAND | wxALL, 5);
-    top->Add(portsRow, 1, wxEXPAND);
-    top->Add(buildTransferGroup(this), 0, wxEXPAND | wxALL, 5);
+    portsRow->Add(buildPortGroup(ports_[0], content, groupA_), 1, wxEXPAND | wxALL, 5);
+    portsRow->Add(buildPortGroup(ports_[1], content, boxB), 1, wxEXPAND | wxALL, 5);
+    inside->Add(portsRow, 1, wxEXPAND);
+    inside->Add(buildTransferGroup(content), 0, wxEXPAND | wxALL, 5);
+    content->SetSizer(inside);
+    content->SetScrollRate(0, 10);
+    wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(content, 1, wxEXPAND);
     wxButton* close = new wxButton(this, wxID_OK, ResourceText(ids::CaptionClose));
     top->Add(close, 0, wxALIGN_RIGHT | wxALL, 5);
-    SetSizerAndFit(top);
+    // As large as all of it needs where the screen has room (wx stops the fit at the work area).
+    // Given as sizes, not as a fit, which wx would make again once the window is realized, from
+    // the lower least sizes below.
+    content->SetMinSize(inside->GetMinSize());
+    SetSizer(top);
+    const wxSize fitted = top->ComputeFittingWindowSize(this);
+    SetMinSize(fitted);
+    SetSize(fitted);
+    // A smaller height goes to the data panes first, down to a few lines each, so that the send
+    // row and its buttons stay whole; only below that does the terminal scroll.
+    for (Port& port : ports_)
+        port.received->SetMinSize(wxSize(-1, 4 * port.received->GetCharHeight()));
+    const wxSize least = inside->GetMinSize();
+    // The scroll bar stands beside what it scrolls, as a classic one does: a terminal that has to
+    // scroll is wider by it.
+    ShowScrollBarsWhileNeeded(content);
+    const int bar =
+        content->GetClientSize().y < least.y ? wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, content) : 0;
+    content->SetMinSize(wxSize(least.x + bar, 6 * close->GetSize().y));
+    if (bar > 0) {
+        SetMinSize(GetMinSize() + wxSize(bar, 0));
+        SetSize(GetSize() + wxSize(bar, 0));
+    }
+    content->FitInside();
+    Layout();
     SetEscapeId(wxID_OK);
 
     // Initialisation: caption of port A, broadcast port, lists.

@@ -25,6 +25,9 @@ TEST(ScreenPlacement, AWindowLargerThanTheAreaShrinksOrKeepsItsTitleBarOnScreen)
     EXPECT_EQ(KeepInside({300, 50, 1600, 1200}, screen, false), (Rect{0, 0, 1600, 1200}));
     // Wider only: the height and place along it stay.
     EXPECT_EQ(KeepInside({300, 50, 1600, 400}, screen, true), (Rect{0, 50, 1280, 400}));
+    // Never below what its contents need: wider than the area, its left edge at the area's.
+    EXPECT_EQ(KeepInside({300, 50, 1600, 1200}, screen, true, 1400, 900), (Rect{0, 0, 1400, 1024}));
+    EXPECT_EQ(KeepInside({300, 50, 1600, 1200}, screen, true, 600, 400), (Rect{0, 0, 1280, 1024}));
     // No display known: nothing to go by.
     EXPECT_EQ(KeepInside({5000, 5000, 10, 10}, {0, 0, 0, 0}, true), (Rect{5000, 5000, 10, 10}));
 }

@@ -4,12 +4,14 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <wx/app.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 extern char** environ;
@@ -52,6 +54,45 @@ WindowManager::~WindowManager() {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     yieldUntil([] { return false; }, 100);
+}
+
+bool PlacedOnScreen(wxTopLevelWindow& window, bool managed) {
+    GtkWidget* widget = window.GetHandle();
+    GdkWindow* shown = widget ? gtk_widget_get_window(widget) : nullptr;
+    // A handler's answer still queued (the work-area keeper's move) is a move on its way.
+    if (!shown || !window.IsShownOnScreen() || !GDK_IS_X11_WINDOW(shown) ||
+        (wxTheApp && wxTheApp->HasPendingEvents()))
+        return false;
+    Display* display = GDK_WINDOW_XDISPLAY(shown);
+    const Window xid = GDK_WINDOW_XID(shown);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, xid, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    // The size the X server holds is the one the toolkit's last configure told, and wx's.
+    if (gdk_window_get_width(shown) != attributes.width ||
+        gdk_window_get_height(shown) != attributes.height ||
+        window.GetClientSize() != wxSize(attributes.width, attributes.height))
+        return false;
+    if (!managed) {
+        // Where the X server holds it, and where the last configure the toolkit handled put it.
+        int x = 0, y = 0, cachedX = 0, cachedY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, xid, attributes.root, 0, 0, &x, &y, &child);
+        gdk_window_get_position(shown, &cachedX, &cachedY);
+        return x == cachedX && y == cachedY;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, xid, &root, &parent, &children, &count))
+        return false;
+    if (children)
+        XFree(children);
+    if (parent == root)
+        return false; // not framed yet
+    // wx takes a framed window's place for its frame's, as the server shows the frame.
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(shown, &frame);
+    return window.GetPosition() == wxPoint(frame.x, frame.y);
 }
 
 SettledChooser::SettledChooser() {

@@ -5,6 +5,8 @@
 #include <wx/gdicmn.h>
 #include <wx/timer.h>
 
+class wxTopLevelWindow;
+
 namespace zeko::test {
 
 // Lets the wx events run (yielding) until done() holds or ms milliseconds have passed; returns
@@ -25,6 +27,11 @@ public:
 private:
     int pid = 0;
 };
+
+// Whether the window stands where the X server shows it: mapped, inside its window manager's
+// frame when one runs (managed), and where the toolkit takes it to stand, so that no placement
+// of the window manager's and no move of the program's is still on its way.
+bool PlacedOnScreen(wxTopLevelWindow& window, bool managed);
 
 // Cancels the next file chooser shown (a wxFileDialog, which the toolkit builds whole: wx knows
 // nothing of its size and place) once its frame, as the X server shows it, has stood still for

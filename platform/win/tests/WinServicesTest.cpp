@@ -1,4 +1,5 @@
 #include "LoopbackHttpServer.h"
+#include "platform/common/PortLinkOwner.h"
 #include "platform/win/PortDevices.h"
 #include "platform/win/ProfileText.h"
 #include "platform/win/RegistryStore.h"
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -484,6 +486,21 @@ TEST_F(PortStoreTest, ComNumbersOpenWhatTheStoreRecords) {
     ASSERT_TRUE(device);
     EXPECT_EQ(device->port, 1u);
     EXPECT_EQ(win::ComPortDevicePath("\\\\.\\COM1"), dir_ + "/zeko_COM1");
+    // Its link, left by a program killed while it served the port, leads to a terminal that
+    // another process holds by now: the open fails and the link goes. While its server lives,
+    // the port opens.
+    const int held = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(grantpt(held) | unlockpt(held), 0);
+    const std::string link = dir_ + "/zeko_COM1";
+    ASSERT_EQ(::symlink(ptsname(held), link.c_str()), 0);
+    {
+        const PortLinkOwner server(link);
+        EXPECT_TRUE(win::SerialPort().open("COM1"));
+    }
+    EXPECT_FALSE(win::SerialPort().open("COM1"));
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    ::close(held);
 
     EXPECT_TRUE(win::setSerialDevicePort(3, "/dev/ttyUSB0"));
     EXPECT_EQ(win::ComPortDevicePath("COM3"), "/dev/ttyUSB0");

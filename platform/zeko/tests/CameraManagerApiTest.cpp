@@ -6,6 +6,7 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <sys/stat.h>
@@ -439,8 +440,11 @@ TEST_F(CameraManagerApiTest, TheManagersLibraryIsLoadedByNameAndSharesTheCameras
 // The change count stays while only queries are made, and moves with every change: a camera
 // plugged in here, another process's claim, its state write and its end, a change lost when the
 // watch's queue overflowed, and the state folder made anew. A claim shows in every record the
-// manager reads.
+// manager reads. The COM port link of a process that ended without closing its camera (as a
+// killed one does) goes at the next start of the simulator.
 TEST_F(CameraManagerApiTest, AnotherProcessSeesTheCameraInUseAndEveryChangeIsCounted) {
+    setenv("ZEKO_REGISTRY_DIR", dir_.c_str(), 1);
+    const std::string comLink = dir_ + "/zeko_COM100";
     uint32_t seen = 0;
     auto changed = [&] {
         uint32_t now = 0;
@@ -485,7 +489,7 @@ TEST_F(CameraManagerApiTest, AnotherProcessSeesTheCameraInUseAndEveryChangeIsCou
             _exit(2);
         if (zk_SetCameraID(gige, 77) != 0 || !stepDone())
             _exit(3);
-        _exit(0); // the claim ends with the process
+        _exit(0); // the claim ends with the process, which leaves the camera's COM port link
     }
     close(toChild[0]);
     close(toParent[1]);
@@ -500,6 +504,7 @@ TEST_F(CameraManagerApiTest, AnotherProcessSeesTheCameraInUseAndEveryChangeIsCou
     EXPECT_EQ(read(toParent[0], &step, 1), 1);
     EXPECT_TRUE(changed()) << "claim";
     EXPECT_EQ(gigeState(), heldElsewhere);
+    EXPECT_TRUE(std::filesystem::is_symlink(comLink));
     EXPECT_EQ(write(toChild[1], "g", 1), 1);
     EXPECT_EQ(read(toParent[0], &step, 1), 1);
     EXPECT_TRUE(changed()) << "state written";
@@ -514,6 +519,9 @@ TEST_F(CameraManagerApiTest, AnotherProcessSeesTheCameraInUseAndEveryChangeIsCou
     close(toChild[1]);
     close(toParent[0]);
     ASSERT_EQ(zk_ExitCamera(h), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(comLink));
+    restart();
+    EXPECT_FALSE(std::filesystem::is_symlink(comLink)) << "the link of a gone process outlived the start";
 
     // A claim lost in an overflowing event queue (filled by changes to files of others, which
     // count for nothing) still counts.

@@ -25,6 +25,7 @@ void SimTest::restart() {
 
 void SimTest::TearDown() {
     unsetenv("ZEKO_SIM_CAMERAS");
+    unsetenv("ZEKO_REGISTRY_DIR");
     zksim_Reset();
     removeTree(dir_);
 }
