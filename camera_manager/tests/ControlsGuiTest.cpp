@@ -282,7 +282,7 @@ TEST(CustomListCtrlColorTest, StatusColumnsTakeTheColoursOfTheStateDigit) {
 
 TEST(DlgProgressTest, AWorkerDoneBeforeTheFirstTickClosesTheDialogAtFull) {
     std::atomic<uint8_t> done{1};
-    DlgProgress dlg(nullptr, done, 25);
+    DlgProgress dlg(nullptr, done, 25, ProgressClockSeconds());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(dlg.ShowModal(), wxID_OK);
     const auto took = std::chrono::steady_clock::now() - start;
@@ -293,7 +293,8 @@ TEST(DlgProgressTest, AWorkerDoneBeforeTheFirstTickClosesTheDialogAtFull) {
 
 TEST(DlgProgressTest, EscapeAndCloseDoNotEndItWhileTheWorkerRuns) {
     std::atomic<uint8_t> done{0};
-    DlgProgress dlg(nullptr, done, 0); // no expected duration: full at once, never undefined
+    DlgProgress dlg(nullptr, done, 0,
+                    ProgressClockSeconds()); // no expected duration: full at once, never undefined
     std::thread worker([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(900));
         done = 1;
