@@ -22,4 +22,4 @@ zeko_add_gtest(NAME pemblon_widgets_accessibility_tests GUI
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/widgets/WidgetsTestSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/widgets/WidgetsAccessibilityTest.cpp
-    LIBS pemblon X11 zeko_test_accessible_reader)
+    LIBS pemblon X11 zeko_test_accessible_reader PkgConfig::GTK3)
