@@ -283,10 +283,14 @@ void ExposeAccessibleRows(wxListCtrl* list, const wxString& name) {
             rows->Cleared();
         event.Skip();
     });
-    for (const auto& type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_INSERT_ITEM,
-                             wxEVT_LIST_DELETE_ITEM, wxEVT_LIST_DELETE_ALL_ITEMS})
+    for (const auto& type : {wxEVT_LIST_INSERT_ITEM, wxEVT_LIST_DELETE_ITEM, wxEVT_LIST_DELETE_ALL_ITEMS})
         list->Bind(type, [area](wxListEvent& event) {
             NotifyAccessibleRowsLater(area);
+            event.Skip();
+        });
+    for (const auto& type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED})
+        list->Bind(type, [area](wxListEvent& event) {
+            NotifyAccessibleSelectionLater(area);
             event.Skip();
         });
     list->Bind(wxEVT_DESTROY, [list, area](wxWindowDestroyEvent& event) {
@@ -310,6 +314,8 @@ void ExposeAccessibleRows(wxTreeCtrl* tree, const wxString& name, AccessibleChec
             rows->Deleted(event.GetItem());
         event.Skip();
     });
+    // Items inserted into a plain tree are told of by none of these: its order is gathered again at
+    // each.
     for (const auto& type : {wxEVT_TREE_SEL_CHANGED, wxEVT_TREE_ITEM_EXPANDED, wxEVT_TREE_ITEM_COLLAPSED,
                              wxEVT_TREE_DELETE_ITEM})
         tree->Bind(type, [tree](wxTreeEvent& event) {

@@ -5,6 +5,7 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -20,10 +21,12 @@ struct RowsState {
     AtkObject* container = nullptr; // not owned: the container owns this state
     // The rows' objects that readers asked for, by the key of their row; one reference each.
     std::unordered_map<uint64_t, AtkObject*> objects;
-    bool looked = false;        // a reader has asked for the rows
-    bool noticePending = false; // NotifyAccessibleRowsLater has called for a notice
-    // The rows as the readers were last told of them, in order.
+    bool looked = false; // a reader has asked for the rows
+    // A notice called for and not yet given: of the selection only, or of everything.
+    enum class Notice { None, Selection, Whole } pending = Notice::None;
+    // The rows as the readers were last told of them, in order, and those told selected.
     std::vector<uint64_t> told;
+    std::vector<uint64_t> toldSelected;
 };
 
 using StatePointer = std::shared_ptr<RowsState>;
@@ -72,8 +75,11 @@ size_t LookedAt(RowsState& state) {
     AccessibleRowSource* source = SourceOf(state);
     if (!source)
         return 0;
-    if (!state.looked)
+    if (!state.looked) {
         state.told = CurrentKeys(*source);
+        for (size_t index : source->SelectedRows())
+            state.toldSelected.push_back(source->Key(index));
+    }
     state.looked = true;
     return source->Count();
 }
@@ -422,6 +428,68 @@ void ForgetAccessibleRows(wxWindow* window) {
     }
 }
 
+namespace {
+
+// Tells the readers what changed of a row they hold, at `index` now, since they were last told.
+void TellRowChanges(AtkObject* container, AccessibleRowSource& source, AtkObject* object, size_t index) {
+    auto* shown = reinterpret_cast<RowObject*>(object);
+    const AccessibleRow row = source.Row(index);
+    const AccessibleRow told = std::exchange(shown->told, row);
+    if (row.name != told.name)
+        g_object_notify(G_OBJECT(object), "accessible-name");
+    if (row.expanded != told.expanded)
+        atk_object_notify_state_change(object, ATK_STATE_EXPANDED, row.expanded);
+    if (row.check != told.check) {
+        atk_object_notify_state_change(object, ATK_STATE_CHECKED, row.check == AccessibleCheck::Checked);
+        atk_object_notify_state_change(object, ATK_STATE_INDETERMINATE, row.check == AccessibleCheck::Mixed);
+    }
+    if (row.selected != told.selected) {
+        atk_object_notify_state_change(object, ATK_STATE_SELECTED, row.selected);
+        if (row.selected)
+            g_signal_emit_by_name(container, "active-descendant-changed", object);
+    }
+}
+
+// A row the readers hear of now is said unselected to them, so that they follow the selection
+// onto it.
+AccessibleRow Unheard(AccessibleRowSource& source, size_t index) {
+    AccessibleRow row = source.Row(index);
+    row.selected = false;
+    return row;
+}
+
+// The rows selected now get an object each, which readers follow; the keys of these rows.
+std::vector<uint64_t> SelectedObjects(const StatePointer& state, AccessibleRowSource& source) {
+    std::vector<uint64_t> keys;
+    for (size_t index : source.SelectedRows()) {
+        if (index < source.Count()) {
+            const AccessibleRow row = Unheard(source, index);
+            ObjectOf(state, index, &row);
+            keys.push_back(source.Key(index));
+        }
+    }
+    return keys;
+}
+
+// Tells the readers of the rows that were selected or are now, and nothing else: a selection
+// moved in a hundred thousand rows costs what it does in ten.
+void TellSelection(AtkObject* container, const StatePointer& state, AccessibleRowSource& source) {
+    std::vector<uint64_t> keys = SelectedObjects(state, source);
+    std::vector<uint64_t> asked = state->toldSelected;
+    asked.insert(asked.end(), keys.begin(), keys.end());
+    std::sort(asked.begin(), asked.end());
+    asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+    for (uint64_t key : asked) {
+        const auto held = state->objects.find(key);
+        const std::optional<size_t> index = source.IndexOf(key);
+        if (held != state->objects.end() && index)
+            TellRowChanges(container, source, held->second, *index);
+    }
+    state->toldSelected = std::move(keys);
+}
+
+} // namespace
+
 void NotifyAccessibleRows(wxWindow* window) {
     AtkObject* container = nullptr;
     StatePointer* pointer = InstalledState(window, &container);
@@ -452,72 +520,67 @@ void NotifyAccessibleRows(wxWindow* window) {
         g_signal_emit_by_name(container, "children-changed::remove", own + gint(i), gone);
         g_object_unref(gone);
     }
-    // A row the readers hear of now is said unselected to them, so that they follow the
-    // selection onto it.
-    const auto unheard = [&](size_t index) {
-        AccessibleRow row = source.Row(index);
-        row.selected = false;
-        return row;
-    };
     for (size_t i = 0; i < keys.size(); ++i) {
         if (before.count(keys[i]))
             continue;
-        const AccessibleRow row = unheard(i);
+        const AccessibleRow row = Unheard(source, i);
         g_signal_emit_by_name(container, "children-changed::add", own + gint(i), ObjectOf(state, i, &row));
     }
     state->told = std::move(keys);
-    for (size_t index : source.SelectedRows()) {
-        if (index < source.Count()) {
-            const AccessibleRow row = unheard(index);
-            ObjectOf(state, index, &row);
-        }
-    }
+    state->toldSelected = SelectedObjects(state, source);
     // What changed of the rows the readers hold (taken first: a reader's handler may ask for more).
     std::vector<std::pair<uint64_t, AtkObject*>> held(state->objects.begin(), state->objects.end());
     for (const auto& [key, object] : held) {
-        auto* shown = reinterpret_cast<RowObject*>(object);
         const std::optional<size_t> index = source.IndexOf(key);
-        if (!index) {
+        if (index) {
+            TellRowChanges(container, source, object, *index);
+        } else {
             // Asked for and gone again before the readers were told of it.
             state->objects.erase(key);
             g_object_unref(object);
-            continue;
-        }
-        const AccessibleRow row = source.Row(*index);
-        const AccessibleRow told = std::exchange(shown->told, row);
-        if (row.name != told.name)
-            g_object_notify(G_OBJECT(object), "accessible-name");
-        if (row.expanded != told.expanded)
-            atk_object_notify_state_change(object, ATK_STATE_EXPANDED, row.expanded);
-        if (row.check != told.check) {
-            atk_object_notify_state_change(object, ATK_STATE_CHECKED, row.check == AccessibleCheck::Checked);
-            atk_object_notify_state_change(object, ATK_STATE_INDETERMINATE,
-                                           row.check == AccessibleCheck::Mixed);
-        }
-        if (row.selected != told.selected) {
-            atk_object_notify_state_change(object, ATK_STATE_SELECTED, row.selected);
-            if (row.selected)
-                g_signal_emit_by_name(container, "active-descendant-changed", object);
         }
     }
 }
+
+namespace {
+
+void NoticeLater(wxWindow* window, const StatePointer& state, RowsState::Notice notice) {
+    if (!state->looked)
+        return;
+    const bool called = state->pending != RowsState::Notice::None;
+    state->pending = std::max(state->pending, notice);
+    if (called)
+        return;
+    const std::weak_ptr<RowsState> pending = state;
+    window->CallAfter([window, pending] {
+        const StatePointer state = pending.lock();
+        if (!state)
+            return;
+        const RowsState::Notice notice = std::exchange(state->pending, RowsState::Notice::None);
+        if (notice == RowsState::Notice::Whole) {
+            NotifyAccessibleRows(window);
+        } else if (const std::shared_ptr<AccessibleRowSource> rows = state->rows; rows && state->container) {
+            const StatePointer keep = state;
+            TellSelection(state->container, keep, *rows);
+        }
+    });
+}
+
+} // namespace
 
 void NotifyAccessibleRowsLater(wxWindow* window) {
     AtkObject* container = nullptr;
     StatePointer* pointer = InstalledState(window, &container);
     if (!pointer || !(*pointer)->rows)
         return;
-    const StatePointer& state = *pointer;
     // Questions asked before the notice are answered from the rows as they are now.
-    state->rows->Changed();
-    if (!state->looked || state->noticePending)
-        return;
-    state->noticePending = true;
-    const std::weak_ptr<RowsState> pending = state;
-    window->CallAfter([window, pending] {
-        if (const StatePointer state = pending.lock()) {
-            state->noticePending = false;
-            NotifyAccessibleRows(window);
-        }
-    });
+    (*pointer)->rows->Changed();
+    NoticeLater(window, *pointer, RowsState::Notice::Whole);
+}
+
+void NotifyAccessibleSelectionLater(wxWindow* window) {
+    AtkObject* container = nullptr;
+    StatePointer* pointer = InstalledState(window, &container);
+    if (pointer && (*pointer)->rows)
+        NoticeLater(window, *pointer, RowsState::Notice::Selection);
 }

@@ -72,3 +72,6 @@ void NotifyAccessibleRows(wxWindow* window);
 // The same once the event being handled is done, and once for all the changes made before then:
 // each of many rows inserted one by one costs no more than its insert.
 void NotifyAccessibleRowsLater(wxWindow* window);
+// Only the selection moved: readers are told of the rows that were selected and those that are,
+// once the event being handled is done.
+void NotifyAccessibleSelectionLater(wxWindow* window);

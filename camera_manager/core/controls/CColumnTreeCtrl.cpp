@@ -179,7 +179,7 @@ void CColumnTreeCtrl::SelectItem(Item* item) {
     if (row >= 0 && !IsRowVisible(row))
         ScrollToRow(row);
     Refresh();
-    NotifyAccessibleRowsLater(this);
+    NotifyAccessibleSelectionLater(this);
     Notify(EVT_COLUMNTREE_SELCHANGED, item);
 }
 

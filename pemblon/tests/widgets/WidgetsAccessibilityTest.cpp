@@ -218,6 +218,15 @@ TEST(WidgetsAccessibility, AThousandRowsAreReadAsTheToolkitsListIsAndAnInsertIsO
         ASSERT_LE(seconds, 3 * toolkit + 0.1) << name << "\n" << timed;
     }
 
+    // The reader hears the selection move onto a row it has read, far down the list.
+    int told = 0;
+    AtkObject* listObject = rowsObject(controls.at("drag list"));
+    const gulong listening = g_signal_connect_swapped(listObject, "active-descendant-changed",
+                                                      G_CALLBACK(+[](int* count) { ++*count; }), &told);
+    list->SetItemState(rows - 1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    EXPECT_TRUE(WidgetsTest::pumpUntil([&told] { return told == 1; }));
+    g_signal_handler_disconnect(listObject, listening);
+
     const std::string before = ReadAccessible("objects", deadline);
     list->InsertItem(0, "new");
     drags->PrependItem(drags->GetRootItem(), "new");
