@@ -560,8 +560,7 @@ void NoticeLater(wxWindow* window, const StatePointer& state, RowsState::Notice 
         if (notice == RowsState::Notice::Whole) {
             NotifyAccessibleRows(window);
         } else if (const std::shared_ptr<AccessibleRowSource> rows = state->rows; rows && state->container) {
-            const StatePointer keep = state;
-            TellSelection(state->container, keep, *rows);
+            TellSelection(state->container, state, *rows);
         }
     });
 }
