@@ -250,5 +250,19 @@ std::vector<wxTreeItemId> CheckTree::getCheckedItems(const wxTreeItemId& item) c
     return result;
 }
 
+wxTreeItemId CheckTree::DoInsertItem(const wxTreeItemId& parent, size_t pos, const wxString& text, int image,
+                                     int selImage, wxTreeItemData* data) {
+    const wxTreeItemId item = wxTreeCtrl::DoInsertItem(parent, pos, text, image, selImage, data);
+    NotifyAccessibleRowsLater(this);
+    return item;
+}
+
+wxTreeItemId CheckTree::DoInsertAfter(const wxTreeItemId& parent, const wxTreeItemId& idPrevious,
+                                      const wxString& text, int image, int selImage, wxTreeItemData* data) {
+    const wxTreeItemId item = wxTreeCtrl::DoInsertAfter(parent, idPrevious, text, image, selImage, data);
+    NotifyAccessibleRowsLater(this);
+    return item;
+}
+
 } // namespace Widgets
 } // namespace PBN

@@ -53,6 +53,11 @@ protected:
     void onKeyDown(wxKeyEvent& event);
     void connect();
     void disconnect();
+    // Readers are told of each item inserted (wx's tree sends no event for it).
+    wxTreeItemId DoInsertItem(const wxTreeItemId& parent, size_t pos, const wxString& text, int image,
+                              int selImage, wxTreeItemData* data) override;
+    wxTreeItemId DoInsertAfter(const wxTreeItemId& parent, const wxTreeItemId& idPrevious,
+                               const wxString& text, int image, int selImage, wxTreeItemData* data) override;
 
 private:
     void setUp();

@@ -182,5 +182,20 @@ void wxDragTreeCtrl::OnDragTreeItemCollapsing(wxTreeEvent& event) {
     event.Skip();
 }
 
+wxTreeItemId wxDragTreeCtrl::DoInsertItem(const wxTreeItemId& parent, size_t pos, const wxString& text,
+                                          int image, int selImage, wxTreeItemData* data) {
+    const wxTreeItemId item = wxTreeCtrl::DoInsertItem(parent, pos, text, image, selImage, data);
+    NotifyAccessibleRowsLater(this);
+    return item;
+}
+
+wxTreeItemId wxDragTreeCtrl::DoInsertAfter(const wxTreeItemId& parent, const wxTreeItemId& idPrevious,
+                                           const wxString& text, int image, int selImage,
+                                           wxTreeItemData* data) {
+    const wxTreeItemId item = wxTreeCtrl::DoInsertAfter(parent, idPrevious, text, image, selImage, data);
+    NotifyAccessibleRowsLater(this);
+    return item;
+}
+
 } // namespace Widgets
 } // namespace PBN

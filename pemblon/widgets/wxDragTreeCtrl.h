@@ -54,6 +54,11 @@ protected:
     void disconnect();
     // The cursor set last during a drag.
     wxStockCursor dragCursor() const { return _cursor; }
+    // Readers are told of each item inserted (wx's tree sends no event for it).
+    wxTreeItemId DoInsertItem(const wxTreeItemId& parent, size_t pos, const wxString& text, int image,
+                              int selImage, wxTreeItemData* data) override;
+    wxTreeItemId DoInsertAfter(const wxTreeItemId& parent, const wxTreeItemId& idPrevious,
+                               const wxString& text, int image, int selImage, wxTreeItemData* data) override;
 
 private:
     void setDefaults();

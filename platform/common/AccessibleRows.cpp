@@ -5,20 +5,28 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
-#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
 struct RowsState {
-    std::function<std::vector<AccessibleRow>()> rows;
-    wxWindow* window = nullptr; // cleared with `rows`
+    std::shared_ptr<AccessibleRowSource> rows; // cleared by ForgetAccessibleRows
+    wxWindow* window = nullptr;                // cleared with `rows`
     AtkRole role = ATK_ROLE_LIST_ITEM;
-    AtkObject* container = nullptr;  // not owned: the container owns this state
-    std::vector<AtkObject*> objects; // one reference each, created when a reader asks
-    bool looked = false;             // a reader has asked for the rows
-    std::vector<AccessibleRow> told; // what the readers were last told
+    AtkObject* container = nullptr; // not owned: the container owns this state
+    // The rows' objects that readers asked for, by the key of their row; one reference each.
+    std::unordered_map<uint64_t, AtkObject*> objects;
+    bool looked = false; // a reader has asked for the rows
+    // A notice called for and not yet given: of the selection only, or of everything.
+    enum class Notice { None, Selection, Whole } pending = Notice::None;
+    // The rows as the readers were last told of them, in order, and those told selected.
+    std::vector<uint64_t> told;
+    std::vector<uint64_t> toldSelected;
 };
 
 using StatePointer = std::shared_ptr<RowsState>;
@@ -51,18 +59,29 @@ gint OwnChildren(AtkObject* container) {
     return containerParentClass->get_n_children(container);
 }
 
-std::vector<AccessibleRow> CurrentRows(RowsState& state) {
-    if (!state.rows || !state.container)
-        return {};
-    return state.rows();
+AccessibleRowSource* SourceOf(RowsState& state) {
+    return state.container ? state.rows.get() : nullptr;
 }
 
-std::vector<AccessibleRow> LookedAt(RowsState& state) {
-    std::vector<AccessibleRow> rows = CurrentRows(state);
-    if (!state.looked)
-        state.told = rows;
+std::vector<uint64_t> CurrentKeys(AccessibleRowSource& source) {
+    std::vector<uint64_t> keys(source.Count());
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = source.Key(i);
+    return keys;
+}
+
+// The rows' count; from the first question on, readers are told of changes.
+size_t LookedAt(RowsState& state) {
+    AccessibleRowSource* source = SourceOf(state);
+    if (!source)
+        return 0;
+    if (!state.looked) {
+        state.told = CurrentKeys(*source);
+        for (size_t index : source->SelectedRows())
+            state.toldSelected.push_back(source->Key(index));
+    }
     state.looked = true;
-    return rows;
+    return source->Count();
 }
 
 GType RowObjectType();
@@ -70,8 +89,10 @@ GType RowObjectType();
 struct RowObject {
     AtkObject parent;
     StatePointer* state;
-    int index;
+    uint64_t key;
     gchar* name;
+    // What the readers were last told of the row.
+    AccessibleRow told;
 };
 
 struct RowObjectClass {
@@ -80,20 +101,33 @@ struct RowObjectClass {
 
 AtkObjectClass* rowParentClass = nullptr;
 
-void CreateObjects(const StatePointer& state, size_t count) {
-    while (state->objects.size() < count) {
-        auto* row = static_cast<RowObject*>(g_object_new(RowObjectType(), nullptr));
-        row->state = new StatePointer(state);
-        row->index = static_cast<int>(state->objects.size());
-        atk_object_set_role(&row->parent, state->role);
-        state->objects.push_back(&row->parent);
-    }
+// An object for the row of `key`, with one reference.
+AtkObject* NewRowObject(const StatePointer& state, uint64_t key) {
+    auto* row = static_cast<RowObject*>(g_object_new(RowObjectType(), nullptr));
+    row->state = new StatePointer(state);
+    row->key = key;
+    atk_object_set_role(&row->parent, state->role);
+    return &row->parent;
+}
+
+// The object of the row at `index`, made when first asked for; `told` is what the reader knows
+// of a row it has not asked about yet.
+AtkObject* ObjectOf(const StatePointer& state, size_t index, const AccessibleRow* told = nullptr) {
+    AccessibleRowSource& source = *state->rows;
+    const uint64_t key = source.Key(index);
+    const auto found = state->objects.find(key);
+    if (found != state->objects.end())
+        return found->second;
+    AtkObject* object = NewRowObject(state, key);
+    reinterpret_cast<RowObject*>(object)->told = told ? *told : source.Row(index);
+    state->objects.emplace(key, object);
+    return object;
 }
 
 gint ContainerChildren(AtkObject* container) {
     const gint own = OwnChildren(container);
     RowsState* state = StateOf(container);
-    return state ? own + static_cast<gint>(LookedAt(*state).size()) : own;
+    return state ? own + static_cast<gint>(LookedAt(*state)) : own;
 }
 
 AtkObject* ContainerChild(AtkObject* container, gint index) {
@@ -105,17 +139,15 @@ AtkObject* ContainerChild(AtkObject* container, gint index) {
     StatePointer* state = StatePointerOf(container);
     if (!state)
         return nullptr;
-    const std::vector<AccessibleRow> rows = LookedAt(**state);
     const size_t row = static_cast<size_t>(index - own);
-    if (row >= rows.size())
+    if (row >= LookedAt(**state))
         return nullptr;
-    CreateObjects(*state, rows.size());
-    return ATK_OBJECT(g_object_ref((*state)->objects[row]));
+    return ATK_OBJECT(g_object_ref(ObjectOf(*state, row)));
 }
 
 void DropState(gpointer data) {
     auto* state = static_cast<StatePointer*>(data);
-    for (AtkObject* object : (*state)->objects)
+    for (const auto& [key, object] : (*state)->objects)
         g_object_unref(object);
     (*state)->objects.clear();
     (*state)->rows = nullptr;
@@ -140,13 +172,19 @@ GType ContainerType() {
 
 // ---- The rows. ----
 
-bool RowAt(const RowObject* row, AccessibleRow& shown) {
+// Where the object's row is now; none once the row is gone or the control forgotten.
+std::optional<size_t> IndexOf(const RowObject* row) {
     if (!row->state)
+        return std::nullopt;
+    AccessibleRowSource* source = SourceOf(**row->state);
+    return source ? source->IndexOf(row->key) : std::nullopt;
+}
+
+bool RowAt(const RowObject* row, AccessibleRow& shown) {
+    const std::optional<size_t> index = IndexOf(row);
+    if (!index)
         return false;
-    const std::vector<AccessibleRow> rows = CurrentRows(**row->state);
-    if (row->index < 0 || static_cast<size_t>(row->index) >= rows.size())
-        return false;
-    shown = rows[static_cast<size_t>(row->index)];
+    shown = (*row->state)->rows->Row(*index);
     return true;
 }
 
@@ -166,7 +204,8 @@ AtkObject* RowParent(AtkObject* object) {
 gint RowIndex(AtkObject* object) {
     auto* row = reinterpret_cast<RowObject*>(object);
     AtkObject* container = RowParent(object);
-    return container ? OwnChildren(container) + row->index : -1;
+    const std::optional<size_t> index = IndexOf(row);
+    return container && index ? OwnChildren(container) + static_cast<gint>(*index) : -1;
 }
 
 AtkStateSet* RowStates(AtkObject* object) {
@@ -217,11 +256,12 @@ AtkRelationSet* RowRelations(AtkObject* object) {
     auto* row = reinterpret_cast<RowObject*>(object);
     AtkRelationSet* set = atk_relation_set_new();
     AccessibleRow shown;
-    if (!RowAt(row, shown) || shown.parentRow < 0 || shown.parentRow == row->index)
+    if (!RowAt(row, shown) || shown.parentRow < 0 ||
+        static_cast<size_t>(shown.parentRow) >= (*row->state)->rows->Count())
         return set;
-    const StatePointer& state = *row->state;
-    CreateObjects(state, static_cast<size_t>(shown.parentRow) + 1);
-    AtkObject* targets[] = {state->objects[static_cast<size_t>(shown.parentRow)]};
+    AtkObject* targets[] = {ObjectOf(*row->state, static_cast<size_t>(shown.parentRow))};
+    if (targets[0] == object)
+        return set;
     AtkRelation* relation = atk_relation_new(targets, 1, ATK_RELATION_NODE_CHILD_OF);
     atk_relation_set_add(set, relation);
     g_object_unref(relation);
@@ -231,11 +271,12 @@ AtkRelationSet* RowRelations(AtkObject* object) {
 void RowExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height, AtkCoordType coords) {
     auto* row = reinterpret_cast<RowObject*>(component);
     *x = *y = *width = *height = 0;
-    AccessibleRow shown;
-    if (!RowAt(row, shown) || !(*row->state)->window)
+    const std::optional<size_t> index = IndexOf(row);
+    if (!index || !(*row->state)->window)
         return;
     wxWindow* window = (*row->state)->window;
-    wxPoint at = shown.area.GetPosition();
+    const wxRect area = (*row->state)->rows->Area(*index);
+    wxPoint at = area.GetPosition();
     if (coords == ATK_XY_SCREEN) {
         at = window->ClientToScreen(at);
     } else if (coords == ATK_XY_WINDOW) {
@@ -245,8 +286,8 @@ void RowExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* he
     }
     *x = at.x;
     *y = at.y;
-    *width = shown.area.GetWidth();
-    *height = shown.area.GetHeight();
+    *width = area.GetWidth();
+    *height = area.GetHeight();
 }
 
 void RowComponentInit(gpointer iface, gpointer) {
@@ -258,6 +299,7 @@ void RowFinalize(GObject* object) {
     delete row->state;
     row->state = nullptr;
     g_free(row->name);
+    row->told.~AccessibleRow();
     G_OBJECT_CLASS(rowParentClass)->finalize(object);
 }
 
@@ -276,8 +318,9 @@ void RowClassInit(gpointer klass, gpointer) {
 void RowInit(GTypeInstance* instance, gpointer) {
     auto* row = reinterpret_cast<RowObject*>(instance);
     row->state = nullptr;
-    row->index = 0;
+    row->key = 0;
     row->name = nullptr;
+    new (&row->told) AccessibleRow();
 }
 
 GType RowObjectType() {
@@ -360,8 +403,7 @@ StatePointer* InstalledState(wxWindow* window, AtkObject** container) {
 
 } // namespace
 
-void SetAccessibleRows(wxWindow* window, AccessibleRowKind kind,
-                       std::function<std::vector<AccessibleRow>()> rows) {
+void SetAccessibleRows(wxWindow* window, AccessibleRowKind kind, std::shared_ptr<AccessibleRowSource> rows) {
     GtkWidget* widget = FocusWidget(window);
     if (!widget || g_object_get_data(G_OBJECT(widget), ownAccessibleKey) || !AnswerForOwnAccessibles(widget))
         return;
@@ -386,40 +428,158 @@ void ForgetAccessibleRows(wxWindow* window) {
     }
 }
 
+namespace {
+
+// Tells the readers what changed of a row they hold, at `index` now, since they were last told.
+void TellRowChanges(AtkObject* container, AccessibleRowSource& source, AtkObject* object, size_t index) {
+    auto* shown = reinterpret_cast<RowObject*>(object);
+    const AccessibleRow row = source.Row(index);
+    const AccessibleRow told = std::exchange(shown->told, row);
+    if (row.name != told.name)
+        g_object_notify(G_OBJECT(object), "accessible-name");
+    if (row.expanded != told.expanded)
+        atk_object_notify_state_change(object, ATK_STATE_EXPANDED, row.expanded);
+    if (row.check != told.check) {
+        atk_object_notify_state_change(object, ATK_STATE_CHECKED, row.check == AccessibleCheck::Checked);
+        atk_object_notify_state_change(object, ATK_STATE_INDETERMINATE, row.check == AccessibleCheck::Mixed);
+    }
+    if (row.selected != told.selected) {
+        atk_object_notify_state_change(object, ATK_STATE_SELECTED, row.selected);
+        if (row.selected)
+            g_signal_emit_by_name(container, "active-descendant-changed", object);
+    }
+}
+
+// A row the readers hear of now is said unselected to them, so that they follow the selection
+// onto it.
+AccessibleRow Unheard(AccessibleRowSource& source, size_t index) {
+    AccessibleRow row = source.Row(index);
+    row.selected = false;
+    return row;
+}
+
+// The rows selected now get an object each, which readers follow; the keys of these rows.
+std::vector<uint64_t> SelectedObjects(const StatePointer& state, AccessibleRowSource& source) {
+    std::vector<uint64_t> keys;
+    for (size_t index : source.SelectedRows()) {
+        if (index < source.Count()) {
+            const AccessibleRow row = Unheard(source, index);
+            ObjectOf(state, index, &row);
+            keys.push_back(source.Key(index));
+        }
+    }
+    return keys;
+}
+
+// Tells the readers of the rows that were selected or are now, and nothing else: a selection
+// moved in a hundred thousand rows costs what it does in ten.
+void TellSelection(AtkObject* container, const StatePointer& state, AccessibleRowSource& source) {
+    std::vector<uint64_t> keys = SelectedObjects(state, source);
+    std::vector<uint64_t> asked = state->toldSelected;
+    asked.insert(asked.end(), keys.begin(), keys.end());
+    std::sort(asked.begin(), asked.end());
+    asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+    for (uint64_t key : asked) {
+        const auto held = state->objects.find(key);
+        const std::optional<size_t> index = source.IndexOf(key);
+        if (held != state->objects.end() && index)
+            TellRowChanges(container, source, held->second, *index);
+    }
+    state->toldSelected = std::move(keys);
+}
+
+} // namespace
+
 void NotifyAccessibleRows(wxWindow* window) {
     AtkObject* container = nullptr;
     StatePointer* pointer = InstalledState(window, &container);
-    // Nothing to tell before a reader has looked at the rows.
-    if (!pointer || !(*pointer)->looked)
+    if (!pointer || !(*pointer)->rows)
         return;
-    const StatePointer& state = *pointer;
-    const std::vector<AccessibleRow> rows = CurrentRows(*state);
-    const std::vector<AccessibleRow> told = std::move(state->told);
-    state->told = rows;
+    // Kept for the whole notice: a reader's handler may do anything meanwhile.
+    const StatePointer state = *pointer;
+    const std::shared_ptr<AccessibleRowSource> rows = state->rows;
+    AccessibleRowSource& source = *rows;
+    source.Changed();
+    // Nothing to tell before a reader has looked at the rows.
+    if (!state->looked)
+        return;
     const gint own = OwnChildren(container);
-    for (size_t i = rows.size(); i < told.size(); ++i)
-        if (i < state->objects.size())
-            g_signal_emit_by_name(container, "children-changed::remove", own + gint(i), state->objects[i]);
-    CreateObjects(state, rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        AtkObject* row = state->objects[i];
-        if (i >= told.size()) {
-            g_signal_emit_by_name(container, "children-changed::add", own + gint(i), row);
+    std::vector<uint64_t> keys = CurrentKeys(source);
+    const std::unordered_set<uint64_t> now(keys.begin(), keys.end());
+    const std::unordered_set<uint64_t> before(state->told.begin(), state->told.end());
+    // Rows gone, the last first, so that each place is where the readers have the row then.
+    for (size_t i = state->told.size(); i-- > 0;) {
+        const uint64_t key = state->told[i];
+        if (now.count(key))
             continue;
-        }
-        if (rows[i].name != told[i].name)
-            g_object_notify(G_OBJECT(row), "accessible-name");
-        if (rows[i].expanded != told[i].expanded)
-            atk_object_notify_state_change(row, ATK_STATE_EXPANDED, rows[i].expanded);
-        if (rows[i].check != told[i].check) {
-            atk_object_notify_state_change(row, ATK_STATE_CHECKED, rows[i].check == AccessibleCheck::Checked);
-            atk_object_notify_state_change(row, ATK_STATE_INDETERMINATE,
-                                           rows[i].check == AccessibleCheck::Mixed);
-        }
-        if (rows[i].selected != told[i].selected) {
-            atk_object_notify_state_change(row, ATK_STATE_SELECTED, rows[i].selected);
-            if (rows[i].selected)
-                g_signal_emit_by_name(container, "active-descendant-changed", row);
+        // A row no reader asked for is told of with an object made for it, already gone.
+        const auto found = state->objects.find(key);
+        AtkObject* gone = found != state->objects.end() ? found->second : NewRowObject(state, key);
+        if (found != state->objects.end())
+            state->objects.erase(found);
+        g_signal_emit_by_name(container, "children-changed::remove", own + gint(i), gone);
+        g_object_unref(gone);
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (before.count(keys[i]))
+            continue;
+        const AccessibleRow row = Unheard(source, i);
+        g_signal_emit_by_name(container, "children-changed::add", own + gint(i), ObjectOf(state, i, &row));
+    }
+    state->told = std::move(keys);
+    state->toldSelected = SelectedObjects(state, source);
+    // What changed of the rows the readers hold (taken first: a reader's handler may ask for more).
+    std::vector<std::pair<uint64_t, AtkObject*>> held(state->objects.begin(), state->objects.end());
+    for (const auto& [key, object] : held) {
+        const std::optional<size_t> index = source.IndexOf(key);
+        if (index) {
+            TellRowChanges(container, source, object, *index);
+        } else {
+            // Asked for and gone again before the readers were told of it.
+            state->objects.erase(key);
+            g_object_unref(object);
         }
     }
+}
+
+namespace {
+
+void NoticeLater(wxWindow* window, const StatePointer& state, RowsState::Notice notice) {
+    if (!state->looked)
+        return;
+    const bool called = state->pending != RowsState::Notice::None;
+    state->pending = std::max(state->pending, notice);
+    if (called)
+        return;
+    const std::weak_ptr<RowsState> pending = state;
+    window->CallAfter([window, pending] {
+        const StatePointer state = pending.lock();
+        if (!state)
+            return;
+        const RowsState::Notice notice = std::exchange(state->pending, RowsState::Notice::None);
+        if (notice == RowsState::Notice::Whole) {
+            NotifyAccessibleRows(window);
+        } else if (const std::shared_ptr<AccessibleRowSource> rows = state->rows; rows && state->container) {
+            TellSelection(state->container, state, *rows);
+        }
+    });
+}
+
+} // namespace
+
+void NotifyAccessibleRowsLater(wxWindow* window) {
+    AtkObject* container = nullptr;
+    StatePointer* pointer = InstalledState(window, &container);
+    if (!pointer || !(*pointer)->rows)
+        return;
+    // Questions asked before the notice are answered from the rows as they are now.
+    (*pointer)->rows->Changed();
+    NoticeLater(window, *pointer, RowsState::Notice::Whole);
+}
+
+void NotifyAccessibleSelectionLater(wxWindow* window) {
+    AtkObject* container = nullptr;
+    StatePointer* pointer = InstalledState(window, &container);
+    if (pointer && (*pointer)->rows)
+        NoticeLater(window, *pointer, RowsState::Notice::Selection);
 }

@@ -39,6 +39,46 @@ void DrawEllipsized(wxDC& dc, const wxString& text, const wxRect& r) {
 
 } // namespace
 
+class CColumnTreeCtrl::AccessibleItems : public AccessibleRowSource {
+public:
+    explicit AccessibleItems(const CColumnTreeCtrl& tree) : tree(tree) {}
+
+    size_t Count() override { return tree.visible.size(); }
+
+    AccessibleRow Row(size_t row) override {
+        const Item* item = tree.visible[row];
+        AccessibleRow said;
+        said.name = ToWx(ColumnTreeRules::SpokenItem(FromWx(item->text)));
+        said.selected = item == tree.selected;
+        said.expandable = !item->children.empty();
+        said.expanded = item->expanded;
+        said.level = tree.Depth(item) + 1;
+        said.parentRow = item->parent ? tree.RowOf(item->parent) : -1;
+        return said;
+    }
+
+    wxRect Area(size_t row) override {
+        const int top = static_cast<int>(tree.GetVisibleRowsBegin());
+        return wxRect(0, (static_cast<int>(row) - top) * tree.rowHeight, tree.GetClientSize().GetWidth(),
+                      tree.rowHeight);
+    }
+
+    uint64_t Key(size_t row) override { return tree.visible[row]->serial; }
+
+    std::optional<size_t> IndexOf(uint64_t key) override {
+        const auto found = tree.rowOf.find(key);
+        return found != tree.rowOf.end() ? std::optional<size_t>(found->second) : std::nullopt;
+    }
+
+    std::vector<size_t> SelectedRows() override {
+        const int row = tree.selected ? tree.RowOf(tree.selected) : -1;
+        return row >= 0 ? std::vector<size_t>{static_cast<size_t>(row)} : std::vector<size_t>{};
+    }
+
+private:
+    const CColumnTreeCtrl& tree;
+};
+
 CColumnTreeCtrl::CColumnTreeCtrl(CColumnTreeWnd* owner, wxWindowID id)
     : wxVScrolledWindow(owner, id, wxDefaultPosition, wxDefaultSize,
                         wxVSCROLL | wxWANTS_CHARS | wxBORDER_NONE),
@@ -56,24 +96,7 @@ CColumnTreeCtrl::CColumnTreeCtrl(CColumnTreeWnd* owner, wxWindowID id)
     Bind(wxEVT_KEY_DOWN, &CColumnTreeCtrl::OnKeyDown, this);
     Bind(wxEVT_CHAR, &CColumnTreeCtrl::OnChar, this);
     Bind(wxEVT_SET_FOCUS, &CColumnTreeCtrl::OnSetFocus, this);
-    SetAccessibleRows(this, AccessibleRowKind::TreeItem, [this] {
-        std::vector<AccessibleRow> rows;
-        const int top = static_cast<int>(GetVisibleRowsBegin());
-        const int width = GetClientSize().GetWidth();
-        for (size_t row = 0; row < visible.size(); ++row) {
-            const Item* item = visible[row];
-            AccessibleRow said;
-            said.name = ToWx(ColumnTreeRules::SpokenItem(FromWx(item->text)));
-            said.selected = item == selected;
-            said.expandable = !item->children.empty();
-            said.expanded = item->expanded;
-            said.level = Depth(item) + 1;
-            said.parentRow = item->parent ? RowOf(item->parent) : -1;
-            said.area = wxRect(0, (static_cast<int>(row) - top) * rowHeight, width, rowHeight);
-            rows.push_back(said);
-        }
-        return rows;
-    });
+    SetAccessibleRows(this, AccessibleRowKind::TreeItem, std::make_shared<AccessibleItems>(*this));
 }
 
 CColumnTreeCtrl::~CColumnTreeCtrl() {
@@ -91,9 +114,10 @@ CColumnTreeCtrl::Item* CColumnTreeCtrl::InsertItem(const wxString& text, Item* p
     item->data = data;
     item->bold = bold;
     item->parent = parent;
+    item->serial = ++lastSerial;
     Item* raw = item.get();
     (parent ? parent->children : roots).push_back(std::move(item));
-    if (!parent || (parent->expanded && std::find(visible.begin(), visible.end(), parent) != visible.end()))
+    if (!parent || (parent->expanded && RowOf(parent) >= 0))
         Relist();
     return raw;
 }
@@ -155,7 +179,7 @@ void CColumnTreeCtrl::SelectItem(Item* item) {
     if (row >= 0 && !IsRowVisible(row))
         ScrollToRow(row);
     Refresh();
-    NotifyAccessibleRows(this);
+    NotifyAccessibleSelectionLater(this);
     Notify(EVT_COLUMNTREE_SELCHANGED, item);
 }
 
@@ -180,7 +204,7 @@ void CColumnTreeCtrl::SetItemText(Item* item, const wxString& text) {
     const int row = RowOf(item);
     if (row >= 0 && IsRowVisible(static_cast<size_t>(row)))
         RefreshRow(static_cast<size_t>(row));
-    NotifyAccessibleRows(this);
+    NotifyAccessibleRowsLater(this);
 }
 
 std::vector<CColumnTreeCtrl::Item*> CColumnTreeCtrl::GetAllItems() const {
@@ -204,9 +228,11 @@ void CColumnTreeCtrl::SetScrollRow(int row) {
 
 void CColumnTreeCtrl::Relist() {
     visible.clear();
+    rowOf.clear();
     std::function<void(const std::vector<std::unique_ptr<Item>>&)> walk =
         [&](const std::vector<std::unique_ptr<Item>>& items) {
             for (const auto& i : items) {
+                rowOf.emplace(i->serial, visible.size());
                 visible.push_back(i.get());
                 if (i->expanded)
                     walk(i->children);
@@ -218,7 +244,7 @@ void CColumnTreeCtrl::Relist() {
     if (!visible.empty())
         ScrollToRow(std::min(top, visible.size() - 1));
     Refresh();
-    NotifyAccessibleRows(this);
+    NotifyAccessibleRowsLater(this);
 }
 
 int CColumnTreeCtrl::Depth(const Item* item) const {
@@ -229,8 +255,8 @@ int CColumnTreeCtrl::Depth(const Item* item) const {
 }
 
 int CColumnTreeCtrl::RowOf(const Item* item) const {
-    const auto it = std::find(visible.begin(), visible.end(), item);
-    return it == visible.end() ? -1 : static_cast<int>(it - visible.begin());
+    const auto found = item ? rowOf.find(item->serial) : rowOf.end();
+    return found == rowOf.end() ? -1 : static_cast<int>(found->second);
 }
 
 int CColumnTreeCtrl::LabelLeft(const Item* item) const {

@@ -7,7 +7,9 @@
 #include <wx/event.h>
 #include <wx/vscroll.h>
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CColumnTreeWnd;
@@ -29,6 +31,8 @@ public:
         int image = -1;
         Item* parent = nullptr;
         std::vector<std::unique_ptr<Item>> children;
+        // Tells the item from every other, deleted ones included.
+        uint64_t serial = 0;
     };
 
     // Style bits read at draw time.
@@ -74,6 +78,9 @@ public:
     void HandleKey(int keyCode);
 
 private:
+    // The rows as screen readers ask for them.
+    class AccessibleItems;
+
     wxCoord OnGetRowHeight(size_t row) const override;
     void OnPaint(wxPaintEvent& event);
     void OnMouseDown(wxMouseEvent& event);
@@ -96,5 +103,8 @@ private:
     int rowHeight = 17;
     std::vector<std::unique_ptr<Item>> roots;
     std::vector<Item*> visible;
+    // The row of each visible item, by its serial.
+    std::unordered_map<uint64_t, size_t> rowOf;
+    uint64_t lastSerial = 0;
     Item* selected = nullptr;
 };

@@ -14,10 +14,6 @@
 
 namespace {
 
-const wxEventTypeTag<wxListEvent> rowEvents[] = {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED,
-                                                 wxEVT_LIST_INSERT_ITEM, wxEVT_LIST_DELETE_ITEM,
-                                                 wxEVT_LIST_DELETE_ALL_ITEMS};
-
 ListControlRules::Rect ScreenRect(const wxWindow* w) {
     const wxRect r = w->GetScreenRect();
     return {r.GetLeft(), r.GetTop(), r.GetLeft() + r.GetWidth(), r.GetTop() + r.GetHeight()};
@@ -32,33 +28,14 @@ CustomListCtrl::CustomListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& p
     GetItemArea()->Bind(wxEVT_ERASE_BACKGROUND, &CustomListCtrl::OnErase, this);
     Bind(wxEVT_KEY_DOWN, &CustomListCtrl::OnKeyDown, this);
     ShowScrollBarsWhileNeeded(GetItemArea());
-    // The rows go on the inner window that takes the list's focus, which a reader announces.
-    SetAccessibleRows(ListItemArea(*this), AccessibleRowKind::ListItem, [this] { return AccessibleRows(); });
-    // Told once the texts of the changed rows are all set: they are set after the row goes in.
-    for (const auto& type : rowEvents)
-        Bind(type, &CustomListCtrl::OnRowsChanged, this);
+    // The rows go on the inner window that takes the list's focus, which a reader announces;
+    // readers are told once the texts of the changed rows are all set (after the row goes in).
+    ExposeAccessibleRows(this);
 }
 
 CustomListCtrl::~CustomListCtrl() {
     // The base classes delete the rows after this part is gone.
-    for (const auto& type : rowEvents)
-        Unbind(type, &CustomListCtrl::OnRowsChanged, this);
     ForgetAccessibleRows(ListItemArea(*this));
-}
-
-void CustomListCtrl::OnRowsChanged(wxListEvent& event) {
-    if (!accessibleNotePending) {
-        accessibleNotePending = true;
-        CallAfter([this] {
-            accessibleNotePending = false;
-            NotifyAccessibleRows(ListItemArea(*this));
-        });
-    }
-    event.Skip();
-}
-
-std::vector<AccessibleRow> CustomListCtrl::AccessibleRows() const {
-    return AccessibleListRows(*this);
 }
 
 wxWindow* CustomListCtrl::GetItemArea() const {

@@ -8,8 +8,6 @@
 
 #include <wx/listctrl.h>
 
-struct AccessibleRow;
-
 class CColumnTreeCtrl;
 
 class CustomListCtrl : public wxListCtrl {
@@ -27,8 +25,6 @@ public:
     // inner window passes it the mouse and erase events it leaves, and wx names the list when
     // that window has the focus. A reader reads the inner window (ListItemArea).
     wxWindow* GetItemArea() const;
-    // The rows as a screen reader reads them, in display order.
-    std::vector<AccessibleRow> AccessibleRows() const;
 
     CColumnTreeCtrl* partner = nullptr;
     int windowsVersion = 0;
@@ -37,6 +33,4 @@ private:
     void OnWheel(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnErase(wxEraseEvent& event);
-    void OnRowsChanged(wxListEvent& event);
-    bool accessibleNotePending = false;
 };

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <set>
 
 #include <gtk/gtk.h>
 #include <wx/clrpicker.h>
@@ -137,6 +141,142 @@ TEST(WidgetsAccessibility, RowsAreReadWithTheirTextCheckExpansionAndLevel) {
     checks->disableCheck();
     pump(100);
     expectSaid(ReadAccessible("said"), {"tree item|P|expandable,expanded|2"});
+    frame->Destroy();
+    pump(50);
+}
+
+// The accessible object of the window that holds a control's rows.
+AtkObject* rowsObject(wxWindow* window) {
+    return gtk_widget_get_accessible(window->m_wxwindow != nullptr ? window->m_wxwindow : window->m_widget);
+}
+
+// Rows of a tree in branches of ten, all open.
+void fillTree(wxTreeCtrl* tree, int rows) {
+    const wxTreeItemId root = tree->AddRoot("root", -1, -1, new CheckTreeItemData());
+    wxTreeItemId branch;
+    for (int i = 0; i < rows; ++i) {
+        if (i % 10 == 0) {
+            branch = tree->AppendItem(root, wxString::Format("branch %d", i), 0, -1, new CheckTreeItemData());
+        } else {
+            tree->AppendItem(branch, wxString::Format("leaf %d", i), 0, -1, new CheckTreeItemData());
+        }
+    }
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(root, cookie); child.IsOk();
+         child = tree->GetNextChild(root, cookie)) {
+        tree->Expand(child);
+    }
+}
+
+// The lines of a reader's output that start with `container|`, as a set.
+std::set<std::string> linesOf(const std::string& text, const std::string& container) {
+    std::set<std::string> lines;
+    for (const std::string& line : LinesWith(text, container + "|")) {
+        if (line.rfind(container + "|", 0) == 0) {
+            lines.insert(line);
+        }
+    }
+    return lines;
+}
+
+// A thousand rows of each control are read in a time of the order of the toolkit's own list of a
+// thousand rows, read in the same walk; a row inserted at the top is one new row to the reader,
+// every other row keeping its object and its name.
+TEST(WidgetsAccessibility, AThousandRowsAreReadAsTheToolkitsListIsAndAnInsertIsOneNewRow) {
+    ASSERT_TRUE(zeko::test::AccessibilityBusRunning()) << "dbus-daemon could not be started";
+    constexpr int rows = 1000;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "thousand", wxPoint(20, 20), wxSize(760, 300));
+    auto* list =
+        new PBN::Widgets::wxDragListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(250, 280), wxLC_REPORT);
+    list->InsertColumn(0, "Name");
+    list->InsertColumn(1, "Size");
+    for (int i = 0; i < rows; ++i) {
+        list->SetItem(list->InsertItem(i, wxString::Format("row %d", i)), 1,
+                      wxString::Format("%d KB", i % 97));
+    }
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    auto* drags = new PBN::Widgets::wxDragTreeCtrl(frame, wxID_ANY, wxPoint(255, 0), wxSize(250, 280),
+                                                   wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT);
+    fillTree(drags, rows);
+    auto* checks =
+        new TestTree(frame, wxID_ANY, wxPoint(510, 0), wxSize(250, 280), wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT);
+    fillTree(checks, rows);
+    checks->enableCheck();
+    const std::map<std::string, wxWindow*> controls{{"drag list", const_cast<wxWindow*>(list->rowsWindow())},
+                                                    {"drag tree", drags},
+                                                    {"check tree", checks}};
+    for (const auto& [name, window] : controls) {
+        atk_object_set_name(rowsObject(window), name.c_str());
+    }
+    // The toolkit's own list of as many rows, a row said as the drag list says its rows.
+    GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
+    for (int i = 0; i < rows; ++i) {
+        const std::string text =
+            "Name: row " + std::to_string(i) + ", Size: " + std::to_string(i % 97) + " KB";
+        gtk_list_store_insert_with_values(store, nullptr, -1, 0, text.c_str(), -1);
+    }
+    GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+    g_object_unref(store);
+    gtk_tree_view_append_column(
+        GTK_TREE_VIEW(view),
+        gtk_tree_view_column_new_with_attributes("Name", gtk_cell_renderer_text_new(), "text", 0, nullptr));
+    atk_object_set_name(gtk_widget_get_accessible(view), "toolkit list");
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_container_add(GTK_CONTAINER(scrolled), view);
+    gtk_container_add(GTK_CONTAINER(window), scrolled);
+    gtk_window_set_default_size(GTK_WINDOW(window), 250, 280);
+    gtk_widget_show_all(window);
+    ASSERT_TRUE(WidgetsTest::showAndWait(frame, checks));
+    ASSERT_TRUE(WidgetsTest::pumpUntil([view] { return gtk_widget_get_mapped(view) != FALSE; }));
+
+    // Four thousand rows read one question at a time, under the sanitizers, on a busy machine.
+    constexpr int deadline = 180000;
+    const std::string timed = ReadAccessible("timed", deadline);
+    const auto timeOf = [&timed](const std::string& name) {
+        const std::vector<std::string> found = LinesWith(timed, "|" + name + "|");
+        int count = 0;
+        double seconds = -1;
+        if (found.size() != 1 || std::sscanf(found[0].substr(found[0].find(name) + name.size()).c_str(),
+                                             "|%d|%lf", &count, &seconds) != 2) {
+            return std::pair{-1, -1.0};
+        }
+        return std::pair{count, seconds};
+    };
+    const auto [toolkitRows, toolkit] = timeOf("toolkit list");
+    ASSERT_EQ(toolkitRows, rows) << timed;
+    for (const auto& [name, window] : controls) {
+        const auto [count, seconds] = timeOf(name);
+        ASSERT_EQ(count, rows) << name << "\n" << timed;
+        // A tenth of a second beside it for the timer's grain on a busy machine.
+        ASSERT_LE(seconds, 3 * toolkit + 0.1) << name << "\n" << timed;
+    }
+
+    // The reader hears the selection move onto a row it has read, far down the list.
+    int told = 0;
+    AtkObject* listObject = rowsObject(controls.at("drag list"));
+    const gulong listening = g_signal_connect_swapped(listObject, "active-descendant-changed",
+                                                      G_CALLBACK(+[](int* count) { ++*count; }), &told);
+    list->SetItemState(rows - 1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    EXPECT_TRUE(WidgetsTest::pumpUntil([&told] { return told == 1; }));
+    g_signal_handler_disconnect(listObject, listening);
+
+    const std::string before = ReadAccessible("objects", deadline);
+    list->InsertItem(0, "new");
+    drags->PrependItem(drags->GetRootItem(), "new");
+    checks->PrependItem(checks->GetRootItem(), "new");
+    const std::string after = ReadAccessible("objects", deadline);
+    for (const auto& [name, window] : controls) {
+        const std::set<std::string> was = linesOf(before, name);
+        const std::set<std::string> is = linesOf(after, name);
+        ASSERT_EQ(was.size(), static_cast<size_t>(rows)) << name;
+        std::vector<std::string> added;
+        std::set_difference(is.begin(), is.end(), was.begin(), was.end(), std::back_inserter(added));
+        ASSERT_EQ(added.size(), 1u) << name << ": " << added.size() << " rows new or renamed";
+        EXPECT_EQ(added[0].substr(added[0].rfind('|')), name == "drag list" ? "|Name: new" : "|new") << name;
+        EXPECT_TRUE(std::includes(is.begin(), is.end(), was.begin(), was.end())) << name;
+    }
+    gtk_widget_destroy(window);
     frame->Destroy();
     pump(50);
 }

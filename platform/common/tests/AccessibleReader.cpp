@@ -62,9 +62,21 @@ namespace {
 
 // The reader; see ReadAccessible for what it prints.
 const char* const reader = R"(
-import sys, pyatspi
+import sys, time, pyatspi
 pid, what = int(sys.argv[1]), sys.argv[2]
+containers = (pyatspi.ROLE_LIST, pyatspi.ROLE_TREE, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE)
 def say(node, role):
+    if what == "timed" and role in containers:
+        start, rows = time.monotonic(), 0
+        for i in range(node.childCount):
+            row = node.getChildAtIndex(i)
+            if row.getRole() in (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TREE_ITEM, pyatspi.ROLE_TABLE_CELL):
+                row.name, row.getState(), row.getAttributes()
+                rows += 1
+        print("%s|%s|%d|%.3f" % (node.getRoleName(), node.name, rows, time.monotonic() - start))
+        return False
+    if what == "objects" and role in (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TREE_ITEM):
+        print("%s|%s|%s" % (node.parent.name, node.path, node.name))
     if what == "labels" and role in (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC):
         print("%s|%s" % (node.name, node.description))
         if role == pyatspi.ROLE_LABEL:
@@ -124,11 +136,13 @@ def say(node, role):
         except NotImplementedError:
             pass
         print(node.getRoleName())
+    return True
 def walk(node, depth):
     if node is None or depth > 50:
         return
     try:
-        say(node, node.getRole())
+        if say(node, node.getRole()) is False:
+            return
         for i in range(node.childCount):
             walk(node.getChildAtIndex(i), depth + 1)
     except Exception:
@@ -143,7 +157,7 @@ for app in pyatspi.Registry.getDesktop(0):
 
 } // namespace
 
-std::string ReadAccessible(const char* what) {
+std::string ReadAccessible(const char* what, int deadlineMs) {
     char path[] = "/tmp/zeko_atspi_XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0)
@@ -162,7 +176,7 @@ std::string ReadAccessible(const char* what) {
     close(fd);
     if (started) {
         int status = 0;
-        if (!yieldUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 30000)) {
+        if (!yieldUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, deadlineMs)) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
         }

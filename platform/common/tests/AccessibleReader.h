@@ -21,8 +21,14 @@ bool AccessibilityBusRunning();
 //   "said"       "role|name|states|level" of every row, list, tree, panel, field and button, the
 //                states among checkable, checked, indeterminate, expandable, expanded, selected;
 //   "focused"    "role|name" of what has the focus;
+//   "objects"    "container name|object path|name" of every list and tree row: the path tells
+//                one row's object from another's;
+//   "timed"      "role|name|rows|seconds" of every list, tree and table: how long a reader took
+//                to read its rows' names, states and attributes, one row after the other;
 //   "everything" the role of every object, after asking it what a reader asks.
-std::string ReadAccessible(const char* what);
+// A reader that has not done after `deadlineMs` is stopped, and what it printed until then is
+// returned.
+std::string ReadAccessible(const char* what, int deadlineMs = 30000);
 
 // The lines of `text` that hold `part`.
 std::vector<std::string> LinesWith(const std::string& text, const std::string& part);
