@@ -12,6 +12,8 @@
 #include "tolvane_model/Camera.h"
 #include "tolvane_model/Config.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <gtk/gtk.h>
@@ -122,6 +124,12 @@ wxBEGIN_EVENT_TABLE(MainWnd, wxFrame) EVT_MENU(ID_QUIT, MainWnd::onQuit) EVT_MEN
     const int widths[3] = {200, 170, -1};
     SetStatusWidths(3, widths);
     SetStatusBarPane(0);
+    // A narrower window takes its room from the help and state fields, never from the rate's.
+    GetStatusBar()->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        if (!closing) // the texts went with the string table
+            sizeStatusFields();
+        event.Skip();
+    });
 
     liveView =
         new wxScrolledWindow(this, ID_LIVE_VIEW, wxDefaultPosition, wxSize(800, 600), wxHSCROLL | wxVSCROLL);
@@ -297,16 +305,29 @@ void MainWnd::sizeStatusFields() {
             widths.push_back(bar->GetTextExtent(t).GetWidth());
         return widths;
     };
-    // Field 0 shows the help of every menu item and tool, field 1 the camera's state.
-    const int widths[3] = {
-        ViewerRules::statusFieldWidth(
-            widest({text(ids::QuitHelp), text(ids::LiveHelp), text(ids::GrabHelp), text(ids::RecordHelp),
-                    text(ids::PropertiesHelp), text(ids::HelpContentsHelp), text(ids::AboutHelp),
-                    languageMenu->GetHelpString(ID_FRENCH), languageMenu->GetHelpString(ID_ENGLISH)}),
-            200),
-        ViewerRules::statusFieldWidth(
-            widest({text(ids::Live), text(ids::CameraStopped), text(ids::PleaseWait), text(ids::Stop)}), 170),
-        -1};
+    // Field 0 shows the help of every menu item and tool, field 1 the camera's state, field 2 the
+    // rate, whose number has at most six digits and a separator.
+    const int help = ViewerRules::statusFieldWidth(
+        widest({text(ids::QuitHelp), text(ids::LiveHelp), text(ids::GrabHelp), text(ids::RecordHelp),
+                text(ids::PropertiesHelp), text(ids::HelpContentsHelp), text(ids::AboutHelp),
+                languageMenu->GetHelpString(ID_FRENCH), languageMenu->GetHelpString(ID_ENGLISH)}),
+        200);
+    const int state = ViewerRules::statusFieldWidth(
+        widest({text(ids::Live), text(ids::CameraStopped), text(ids::PleaseWait), text(ids::Stop)}), 170);
+    const int rate = ViewerRules::statusFieldWidth(
+        widest({ViewerRules::frameRateStatus(text(ids::FrameRate), 888.888, text(ids::FramesPerSecond))}), 0);
+    int widths[3] = {help, state, -1};
+    SetStatusWidths(3, widths);
+    // The bar gives the last field what the others leave of its width, less its size grip when it
+    // shows one.
+    wxRect last;
+    if (!bar->GetFieldRect(2, last))
+        return;
+    const std::array<int, 3> fitted =
+        ViewerRules::statusWidths(help, state, rate, help + state + last.GetWidth());
+    if (fitted[0] == help && fitted[1] == state)
+        return;
+    std::copy(fitted.begin(), fitted.end(), widths);
     SetStatusWidths(3, widths);
 }
 
