@@ -4,6 +4,7 @@
 #include "pemblon/core/HelperFuncs.h"
 #include "pemblon/strings/StringTable.h"
 #include "tolvane/HelpViewer.h"
+#include "tolvane/Picture.h"
 #include "tolvane/PictureWindow.h"
 #include "tolvane/RecordDialog.h"
 #include "tolvane/ViewerRules.h"
@@ -15,8 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <gtk/gtk.h>
+#include <utility>
 #include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -500,20 +501,15 @@ void MainWnd::onGrab(wxCommandEvent&) {
         return;
     try {
         Camera* camera = Camera::getInstance();
-        unsigned char* data = camera->getActiveImage();
-        if (!data)
+        // The area of interest's pixels copied once, straight from the camera's image, into the
+        // picture the window keeps: a grey one stays grey, and nothing of it is made at its full
+        // size for the screen.
+        Picture picture(std::min(camera->getWidth(), camera->getMaxWidth()),
+                        std::min(camera->getHeight(), camera->getMaxHeight()), camera->isColor() ? 3 : 1);
+        if (!picture.isOk() || !camera->copyLatestImage(picture.getData(), picture.getSize().GetWidth(),
+                                                        picture.getSize().GetHeight()))
             return;
-        const int maxWidth = camera->getMaxWidth(), maxHeight = camera->getMaxHeight();
-        wxImage picture;
-        {
-            wxImage full(maxWidth, maxHeight, data, true);
-            picture = full.Size(
-                wxSize(std::min(camera->getWidth(), maxWidth), std::min(camera->getHeight(), maxHeight)),
-                wxPoint(0, 0));
-        }
-        if (!camera->isColor())
-            std::free(data);
-        auto* window = new PictureWindow(this, wxBitmap(picture));
+        auto* window = new PictureWindow(this, std::move(picture));
         pictureWindows.push_back(window);
         window->setNumber(pictureWindows.size());
         // Over the live area, not over the menus and tool bar; each next picture a step lower.
