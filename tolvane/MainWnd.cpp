@@ -4,6 +4,7 @@
 #include "pemblon/core/HelperFuncs.h"
 #include "pemblon/strings/StringTable.h"
 #include "tolvane/HelpViewer.h"
+#include "tolvane/Picture.h"
 #include "tolvane/PictureWindow.h"
 #include "tolvane/RecordDialog.h"
 #include "tolvane/ViewerRules.h"
@@ -12,9 +13,11 @@
 #include "tolvane_model/Camera.h"
 #include "tolvane_model/Config.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
-#include <cstdlib>
 #include <gtk/gtk.h>
+#include <utility>
 #include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -122,6 +125,12 @@ wxBEGIN_EVENT_TABLE(MainWnd, wxFrame) EVT_MENU(ID_QUIT, MainWnd::onQuit) EVT_MEN
     const int widths[3] = {200, 170, -1};
     SetStatusWidths(3, widths);
     SetStatusBarPane(0);
+    // A narrower window takes its room from the help and state fields, never from the rate's.
+    GetStatusBar()->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        if (!closing) // the texts went with the string table
+            sizeStatusFields();
+        event.Skip();
+    });
 
     liveView =
         new wxScrolledWindow(this, ID_LIVE_VIEW, wxDefaultPosition, wxSize(800, 600), wxHSCROLL | wxVSCROLL);
@@ -297,16 +306,29 @@ void MainWnd::sizeStatusFields() {
             widths.push_back(bar->GetTextExtent(t).GetWidth());
         return widths;
     };
-    // Field 0 shows the help of every menu item and tool, field 1 the camera's state.
-    const int widths[3] = {
-        ViewerRules::statusFieldWidth(
-            widest({text(ids::QuitHelp), text(ids::LiveHelp), text(ids::GrabHelp), text(ids::RecordHelp),
-                    text(ids::PropertiesHelp), text(ids::HelpContentsHelp), text(ids::AboutHelp),
-                    languageMenu->GetHelpString(ID_FRENCH), languageMenu->GetHelpString(ID_ENGLISH)}),
-            200),
-        ViewerRules::statusFieldWidth(
-            widest({text(ids::Live), text(ids::CameraStopped), text(ids::PleaseWait), text(ids::Stop)}), 170),
-        -1};
+    // Field 0 shows the help of every menu item and tool, field 1 the camera's state, field 2 the
+    // rate, whose number has at most six digits and a separator.
+    const int help = ViewerRules::statusFieldWidth(
+        widest({text(ids::QuitHelp), text(ids::LiveHelp), text(ids::GrabHelp), text(ids::RecordHelp),
+                text(ids::PropertiesHelp), text(ids::HelpContentsHelp), text(ids::AboutHelp),
+                languageMenu->GetHelpString(ID_FRENCH), languageMenu->GetHelpString(ID_ENGLISH)}),
+        200);
+    const int state = ViewerRules::statusFieldWidth(
+        widest({text(ids::Live), text(ids::CameraStopped), text(ids::PleaseWait), text(ids::Stop)}), 170);
+    const int rate = ViewerRules::statusFieldWidth(
+        widest({ViewerRules::frameRateStatus(text(ids::FrameRate), 888.888, text(ids::FramesPerSecond))}), 0);
+    int widths[3] = {help, state, -1};
+    SetStatusWidths(3, widths);
+    // The bar gives the last field what the others leave of its width, less its size grip when it
+    // shows one.
+    wxRect last;
+    if (!bar->GetFieldRect(2, last))
+        return;
+    const std::array<int, 3> fitted =
+        ViewerRules::statusWidths(help, state, rate, help + state + last.GetWidth());
+    if (fitted[0] == help && fitted[1] == state)
+        return;
+    std::copy(fitted.begin(), fitted.end(), widths);
     SetStatusWidths(3, widths);
 }
 
@@ -479,20 +501,15 @@ void MainWnd::onGrab(wxCommandEvent&) {
         return;
     try {
         Camera* camera = Camera::getInstance();
-        unsigned char* data = camera->getActiveImage();
-        if (!data)
+        // The area of interest's pixels copied once, straight from the camera's image, into the
+        // picture the window keeps: a grey one stays grey, and nothing of it is made at its full
+        // size for the screen.
+        Picture picture(std::min(camera->getWidth(), camera->getMaxWidth()),
+                        std::min(camera->getHeight(), camera->getMaxHeight()), camera->isColor() ? 3 : 1);
+        if (!picture.isOk() || !camera->copyLatestImage(picture.getData(), picture.getSize().GetWidth(),
+                                                        picture.getSize().GetHeight()))
             return;
-        const int maxWidth = camera->getMaxWidth(), maxHeight = camera->getMaxHeight();
-        wxImage picture;
-        {
-            wxImage full(maxWidth, maxHeight, data, true);
-            picture = full.Size(
-                wxSize(std::min(camera->getWidth(), maxWidth), std::min(camera->getHeight(), maxHeight)),
-                wxPoint(0, 0));
-        }
-        if (!camera->isColor())
-            std::free(data);
-        auto* window = new PictureWindow(this, wxBitmap(picture));
+        auto* window = new PictureWindow(this, std::move(picture));
         pictureWindows.push_back(window);
         window->setNumber(pictureWindows.size());
         // Over the live area, not over the menus and tool bar; each next picture a step lower.

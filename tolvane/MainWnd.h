@@ -81,7 +81,8 @@ private:
     void buildToolBar();
     void setLiveCommands();
     void showWelcome(const bool& show);
-    // Status fields 0 and 1 as wide as the longest text they show in the active language.
+    // Status fields 0 and 1 as wide as the longest text they show in the active language, as far as
+    // the window leaves the rate in field 2 whole.
     void sizeStatusFields();
     static wxString pictureCaption(const size_t& number);
     void drawLive(wxDC& dc);

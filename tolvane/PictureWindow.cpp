@@ -7,6 +7,7 @@
 #include "tolvane/res/StringIds.h"
 
 #include <algorithm>
+#include <utility>
 #include <wx/clipbrd.h>
 #include <wx/dcbuffer.h>
 #include <wx/filename.h>
@@ -39,9 +40,9 @@ wxBEGIN_EVENT_TABLE(PictureWindow, wxWindow) EVT_MENU(ID_SAVE, PictureWindow::on
         EVT_TEXT_ENTER(ID_ZOOM, PictureWindow::onZoomEnter) EVT_SIZE(PictureWindow::onSize)
             wxEND_EVENT_TABLE()
 
-                PictureWindow::PictureWindow(MainWnd* parent, const wxBitmap& bitmap)
+                PictureWindow::PictureWindow(MainWnd* parent, Picture&& grabbed)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxPanelNameStr), mainWnd(parent),
-      image(bitmap.ConvertToImage()) {
+      picture(std::move(grabbed)) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL);
@@ -61,7 +62,7 @@ wxBEGIN_EVENT_TABLE(PictureWindow, wxWindow) EVT_MENU(ID_SAVE, PictureWindow::on
     view = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);
     view->SetBackgroundStyle(wxBG_STYLE_PAINT);
     view->SetScrollRate(1, 1);
-    view->SetVirtualSize(image.GetSize());
+    view->SetVirtualSize(picture.getSize());
     view->Bind(wxEVT_PAINT, &PictureWindow::onPaint, this);
     view->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     sizer->Add(view, 1, wxEXPAND);
@@ -120,34 +121,33 @@ void PictureWindow::zoom(const double& factor) {
     // Only the size changes here: the paint scales what the view shows, so that a large zoom
     // costs no more time or memory than the window.
     scale = 1.0;
-    shownSize = image.GetSize();
+    shownSize = picture.getSize();
     if (factor > 0) {
         scale = factor;
-        shownSize = ViewerRules::scaledSize(image.GetSize(), factor);
+        shownSize = ViewerRules::scaledSize(picture.getSize(), factor);
         view->SetVirtualSize(shownSize);
     } else {
         Layout();
         view->SetVirtualSize(0, 0);
-        const double fit = ViewerRules::fitScale(view->GetClientSize(), image.GetSize());
+        const double fit = ViewerRules::fitScale(view->GetClientSize(), picture.getSize());
         if (fit != 0) {
             scale = fit;
-            shownSize = ViewerRules::scaledSize(image.GetSize(), fit);
+            shownSize = ViewerRules::scaledSize(picture.getSize(), fit);
         }
     }
     drawn = wxBitmap();
 }
 
 wxBitmap PictureWindow::visiblePart(const wxRect& visible, wxPoint& at) {
-    const wxRect source = ViewerRules::zoomSource(visible, image.GetSize(), shownSize);
+    const wxRect source = ViewerRules::zoomSource(visible, picture.getSize(), shownSize);
     if (source.IsEmpty())
         return wxBitmap();
-    const wxRect target = ViewerRules::zoomTarget(source, image.GetSize(), shownSize);
+    const wxRect target = ViewerRules::zoomTarget(source, picture.getSize(), shownSize);
     at = target.GetPosition();
     if (drawn.IsOk() && source == drawnSource && target == drawnTarget)
         return drawn;
-    wxImage part = image.GetSubImage(source);
-    part.Rescale(target.GetWidth(), target.GetHeight(), ViewerRules::zoomQuality(scale));
-    drawn = wxBitmap(part);
+    const wxImage part = picture.scaled(source, target.GetSize(), ViewerRules::zoomQuality(scale));
+    drawn = part.IsOk() ? wxBitmap(part) : wxBitmap();
     drawnSource = source;
     drawnTarget = target;
     return drawn;
@@ -206,9 +206,11 @@ void PictureWindow::onCopy(wxCommandEvent&) {
 }
 
 void PictureWindow::copy() {
-    if (!wxTheClipboard->Open())
+    // A grey picture becomes RGB here, which a large one may find no memory for.
+    const wxImage whole = picture.toImage();
+    if (!whole.IsOk() || !wxTheClipboard->Open())
         return;
-    wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(image)));
+    wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(whole)));
     wxTheClipboard->Close();
 }
 
@@ -223,7 +225,8 @@ bool PictureWindow::saveTo(const wxString& path) const {
     // Written beside the target and renamed into place, so a failed save leaves an older file whole.
     const wxString temporary = path + wxT(".part");
     wxLogNull quiet;
-    if (!image.SaveFile(temporary, type)) {
+    const wxImage whole = picture.toImage();
+    if (!whole.IsOk() || !whole.SaveFile(temporary, type)) {
         wxRemoveFile(temporary);
         return false;
     }

@@ -7,17 +7,20 @@
 #include <wx/toolbar.h>
 #include <wx/window.h>
 
+#include "tolvane/Picture.h"
+
 namespace Tolvane {
 
 class MainWnd;
 
 // A grabbed picture in a floating pane of the main window: shown at a chosen zoom, copied to the
-// clipboard, saved as BMP, JPEG, TIFF or PNG, always at its full size.
+// clipboard, saved as BMP, JPEG, TIFF or PNG, always at its full size. It keeps the picture as
+// the camera gave it, and only what the view shows is scaled and drawn.
 class PictureWindow : public wxWindow {
 public:
     enum Ids { ID_SAVE = 14, ID_COPY = 18, ID_ZOOM = 19 };
 
-    PictureWindow(MainWnd* parent, const wxBitmap& bitmap);
+    PictureWindow(MainWnd* parent, Picture&& picture);
 
     void relabel();
     // The number its pane's caption shows after text 35, given when it was grabbed.
@@ -28,7 +31,7 @@ public:
     void save();
     void copy();
 
-    const wxImage& getImage() const { return image; }
+    const Picture& getPicture() const { return picture; }
     // The picture's size at the current zoom, and the part of it the view last drew.
     const wxSize& getShownSize() const { return shownSize; }
     const wxBitmap& getDrawnBitmap() const { return drawn; }
@@ -56,7 +59,7 @@ private:
     wxToolBar* toolBar;
     wxComboBox* zoomBox;
     wxScrolledWindow* view;
-    wxImage image;
+    Picture picture;
     double scale = 1.0;
     wxSize shownSize;
     wxBitmap drawn;

@@ -94,6 +94,12 @@ int statusFieldWidth(const std::vector<int>& textWidths, const int& minimum) {
     return std::max(minimum, widest + statusFieldPadding);
 }
 
+std::array<int, 3> statusWidths(const int& help, const int& state, const int& rate, const int& shared) {
+    const int room = std::max(0, shared - rate);
+    const int stateWidth = std::min(state, room);
+    return {std::min(help, room - stateWidth), stateWidth, -1};
+}
+
 wxColour savedColour() {
     return wxColour(0, 110, 0);
 }
@@ -275,7 +281,20 @@ wxString shortenedPath(const wxString& path, const std::function<int(const wxStr
          cut = path.find(wxT('/'), cut + 1))
         if (textWidth(ellipsis + path.Mid(cut)) <= available)
             return ellipsis + path.Mid(cut);
-    return ellipsis + path.Mid(name);
+    // The most characters of the name that fit around a second "…", the end's half rounded up:
+    // names of one series differ at their end.
+    const wxString whole = path.Mid(name + 1);
+    const auto cutName = [&](const size_t& kept) {
+        return ellipsis + wxT("/") + whole.Left(kept / 2) + ellipsis + whole.Right(kept - kept / 2);
+    };
+    if (textWidth(ellipsis + wxT("/") + whole) <= available)
+        return ellipsis + wxT("/") + whole;
+    size_t fits = 0, over = whole.length();
+    while (over - fits > 1) {
+        const size_t kept = (fits + over) / 2;
+        (textWidth(cutName(kept)) <= available ? fits : over) = kept;
+    }
+    return cutName(fits);
 }
 
 int countViewerFiles(const wxString& folder) {

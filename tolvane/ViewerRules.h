@@ -2,6 +2,7 @@
 // file types, proposed file names, recording parameter units and status texts.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -47,6 +48,11 @@ wxString frameRateStatus(const wxString& label, const double& rate, const wxStri
 // field's borders and padding, never below minimum.
 constexpr int statusFieldPadding = 24;
 int statusFieldWidth(const std::vector<int>& textWidths, const int& minimum);
+// Widths of the help, state and rate fields (the last one -1: the rest of the bar) when the three
+// share `shared` pixels: help and state as wide as asked, unless the rest would be narrower than
+// `rate`. Then the help field gives up its room first and the state field next, so that the rate,
+// read all the time the camera runs, stays whole on a small screen.
+std::array<int, 3> statusWidths(const int& help, const int& state, const int& rate, const int& shared);
 
 // The colour of the "settings saved" texts: a dark green that keeps a contrast ratio above 4.5:1
 // on the light backgrounds of dialogs (the stock green has about 1.4:1 on white).
@@ -106,8 +112,9 @@ wxString pictureExtension(const int& filterIndex);
 wxString withDefaultExtension(const wxString& path, const wxString& extension);
 
 // A path as a field `available` pixels wide shows it (textWidth gives a text's width): whole when
-// it fits, else shortened at its start to "…" and the last folders that fit, the name always
-// whole (even when it alone is wider).
+// it fits, else shortened at its start to "…" and the last folders that fit, the name whole. A
+// name wider than the field alone loses its middle instead ("…/Tolv…0.avi"), keeping its start
+// and its end: the shortened path always begins with "…/", never reading as an absolute path.
 wxString shortenedPath(const wxString& path, const std::function<int(const wxString&)>& textWidth,
                        const int& available);
 

@@ -527,6 +527,21 @@ bool Camera::isColor() const {
     return color;
 }
 
+bool Camera::copyLatestImage(unsigned char* out, const int& width, const int& height) {
+    const int maxWidth = getMaxWidth();
+    if (width <= 0 || height <= 0 || width > maxWidth || height > getMaxHeight())
+        return false;
+    const size_t pixelBytes = color ? 3 : 1, rowBytes = static_cast<size_t>(width) * pixelBytes,
+                 stride = static_cast<size_t>(maxWidth) * pixelBytes;
+    return readLatestImage([&](const unsigned char* image, bool blueFirst) {
+        for (size_t y = 0; y < static_cast<size_t>(height); ++y)
+            if (blueFirst)
+                swapRedBlue(image + y * stride, out + y * rowBytes, static_cast<size_t>(width));
+            else
+                std::memcpy(out + y * rowBytes, image + y * stride, rowBytes);
+    });
+}
+
 // ---------------------------------------------------------------- parameters
 
 double Camera::getGain() const {

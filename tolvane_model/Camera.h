@@ -74,6 +74,12 @@ public:
     int getMaxWidth() const;
     int getMaxHeight() const;
     bool isColor() const;
+    // Copies the top-left width x height pixels of the latest image into `out` (width, height
+    // within the sensor), rows of width pixels one after the other, in the camera's own pixels: R,
+    // G, B for a colour camera, one grey byte for a monochrome one. A grab's one copy of the image;
+    // false, copying nothing, when no camera is open, no image is available or the size is not
+    // within the sensor.
+    bool copyLatestImage(unsigned char* out, const int& width, const int& height);
 
     // Parameters.
     double getGain() const;

@@ -169,7 +169,7 @@ TEST_P(ViewerStart, AMinimisedWindowTakesNoImage) {
 }
 
 // The child of the next test, on a display of its own: where the main window and its status bar
-// stand on the screen as the viewer opens them.
+// stand on the screen as the viewer opens them, and whether the rate shows whole in French.
 TEST_F(ViewerTest, DISABLED_NotesWhereTheMainWindowStands) {
     pumpUntil([&] { return main->IsShownOnScreen(); }, 3000);
     pump(300);
@@ -179,25 +179,47 @@ TEST_F(ViewerTest, DISABLED_NotesWhereTheMainWindowStands) {
                                 screen.Contains(rect) ? wxT("on the screen") : wxT("off the screen"));
     };
     DisplayChild::note(("window " + inside(main->GetScreenRect())).ToStdString());
-    DisplayChild::note(("status bar " + inside(main->GetStatusBar()->GetScreenRect())).ToStdString());
+    wxStatusBar* bar = main->GetStatusBar();
+    DisplayChild::note(("status bar " + inside(bar->GetScreenRect())).ToStdString());
+    command(MainWnd::ID_FRENCH);
+    startLive();
+    pumpUntil([&] { return !bar->GetStatusText(2).empty(); }, 5000);
+    wxRect field;
+    bar->GetFieldRect(2, field);
+    const wxString rate = bar->GetStatusText(2);
+    const int needed = bar->GetTextExtent(rate).GetWidth() + 8;
+    DisplayChild::note(
+        field.GetWidth() >= needed
+            ? std::string("rate field whole")
+            : wxString::Format(wxT("rate field %d for %d: "), field.GetWidth(), needed).utf8_string() +
+                  rate.utf8_string());
     DisplayChild::note("shown");
 }
 
-// On a 640 x 480 screen without a window manager the main window fits the screen, status bar and
-// all: it was made 800 x 600, its status bar below the screen's edge.
+// On a 640 x 480 screen the main window fits the screen, status bar and all: without a window
+// manager it was made 800 x 600, its status bar below the screen's edge. With a window manager and
+// without, the rate stays whole in French beside the longer help and state texts: it read
+// "Fréquence d'imag…".
 TEST(ViewerOnASmallScreen, TheMainWindowFitsTheScreen) {
-    DisplayChild::Options options;
-    options.test = "ViewerTest.DISABLED_NotesWhereTheMainWindowStands";
-    options.killDisplay = false;
-    options.screen = "640x480x24";
-    const DisplayChild child = DisplayChild::run(options);
-    if (!child.display)
-        GTEST_SKIP() << "Xvfb did not start";
-    ASSERT_TRUE(child.shown) << child.stderrText;
-    EXPECT_EQ(child.ending(), "exit 0") << child.happened << child.stderrText;
-    EXPECT_NE(child.happened.find("window 640 x 480 at 0, 0: on the screen\nstatus bar "), std::string::npos)
-        << child.happened;
-    EXPECT_NE(child.happened.find(": on the screen\nshown\n"), std::string::npos) << child.happened;
+    for (const bool managed : {false, true}) {
+        DisplayChild::Options options;
+        options.test = "ViewerTest.DISABLED_NotesWhereTheMainWindowStands";
+        options.killDisplay = false;
+        options.managed = managed;
+        options.screen = "640x480x24";
+        const DisplayChild child = DisplayChild::run(options);
+        if (!child.display)
+            GTEST_SKIP() << "Xvfb did not start";
+        ASSERT_TRUE(child.shown) << child.stderrText;
+        EXPECT_EQ(child.ending(), "exit 0") << child.happened << child.stderrText;
+        if (!managed)
+            EXPECT_NE(child.happened.find("window 640 x 480 at 0, 0: on the screen\nstatus bar "),
+                      std::string::npos)
+                << child.happened;
+        EXPECT_NE(child.happened.find(": on the screen\nrate field whole\nshown\n"), std::string::npos)
+            << managed << "\n"
+            << child.happened;
+    }
 }
 
 TEST_F(ViewerTest, StartsStoppedWithLiveCommandsDisabled) {

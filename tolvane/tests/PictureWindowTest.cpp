@@ -2,9 +2,12 @@
 
 #include "tolvane/res/StringIds.h"
 
+#include "platform/zeko/TestPattern.h"
+#include "platform/zeko/zeko_api.h"
 #include "platform/zeko/zeko_sim_control.h"
 #include "tolvane/PictureWindow.h"
 #include "tolvane_model/Camera.h"
+#include "tolvane_model/CameraListener.h"
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +24,15 @@ using Tolvane_model::Camera;
 
 namespace {
 
+long residentKB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
 class PictureTest : public ViewerTest {
 protected:
     PictureWindow* grab() {
@@ -33,7 +45,7 @@ protected:
         Camera::getInstance()->setAOI(width, height);
         pump(150);
         PictureWindow* picture = grab();
-        return picture && picture->getImage().GetSize() == wxSize(width, height) ? picture : nullptr;
+        return picture && picture->getPicture().getSize() == wxSize(width, height) ? picture : nullptr;
     }
     void typeZoom(PictureWindow* picture, const wxString& typed) {
         picture->getZoomBox()->ChangeValue(typed);
@@ -71,6 +83,113 @@ TEST_F(PictureTest, GrabsAreNumberedByTheListAfterClosedPanes) {
     EXPECT_TRUE(main->getAuiManager().GetPane(again).IsFloating());
 }
 
+// A grab of a large monochrome sensor's area keeps the camera's grey pixels of that area, copied
+// once: the program's memory grows by that copy and what the window shows, less than an RGB copy
+// of the area, where an RGB copy of the whole sensor, a copy of the area, a bitmap of it and an
+// image made back from that took five times as much. The picture is the area's rows of the
+// camera's image, shown in grey.
+TEST_F(PictureTest, AGrabOfAMonochromeAreaKeepsOneGreyCopy) {
+    ASSERT_EQ(zksim_UseDescription("[camera]\nserial = 4103900099\nsensor = ZK5240-M\nwidth = 8192\n"
+                                   "height = 8192\ndevice_id = 1001\nmac = 02-5A-4B-00-10-99\n"),
+              0)
+        << zksim_DescriptionError();
+    startLive();
+    Camera* camera = Camera::getInstance();
+    ASSERT_FALSE(camera->isColor());
+    camera->setAOI(4096, 8192);
+    pump(300);
+    if (!(std::ofstream("/proc/self/clear_refs") << "5"))
+        GTEST_SKIP() << "the peak resident memory cannot be reset";
+    const long before = residentKB("VmRSS:");
+    PictureWindow* picture = grab();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return picture->getDrawnBitmap().IsOk(); }, 5000));
+    const long grown = residentKB("VmHWM:") - before, rgb = 4096L * 8192 * 3 / 1024;
+    EXPECT_LT(grown, rgb) << "kB grown; the area's RGB size is " << rgb << " kB";
+
+    const Picture& grabbed = picture->getPicture();
+    ASSERT_TRUE(grabbed.isGrey());
+    ASSERT_EQ(grabbed.getSize(), wxSize(4096, 8192));
+    const wxImage shown = picture->getDrawnBitmap().ConvertToImage();
+    const wxImage grey = grabbed.part(wxRect(shown.GetSize()));
+    ASSERT_EQ(grey.GetSize(), shown.GetSize());
+    EXPECT_EQ(std::memcmp(grey.GetData(), shown.GetData(), size_t(shown.GetWidth()) * shown.GetHeight() * 3),
+              0);
+    // The camera's image of the same number: a grab taken as the next image came is taken again.
+    const auto counter = [](const unsigned char* image, int stride) {
+        return zeko::sim::TestPattern::decodeCounter(image, stride, 1);
+    };
+    for (int attempt = 0;; ++attempt) {
+        const Picture& taken = main->getPictureWindows().back()->getPicture();
+        int number = 0;
+        char* memory = nullptr;
+        char* latest = nullptr;
+        ASSERT_EQ(zk_fn70(camera->getCamHandle(), &number, &memory, &latest), 0);
+        const auto* image = reinterpret_cast<const unsigned char*>(latest);
+        if (counter(taken.getData(), 4096) != counter(image, 8192) && attempt < 5) {
+            ASSERT_NE(grab(), nullptr);
+            continue;
+        }
+        size_t differences = 0;
+        for (size_t y = 0; y < 8192; ++y)
+            differences += std::memcmp(taken.getData() + y * 4096, image + y * 8192, 4096) != 0;
+        EXPECT_EQ(differences, 0u);
+        const wxImage part = taken.part(wxRect(5, 3, 10, 2));
+        EXPECT_EQ(part.GetRed(2, 0), image[3 * 8192 + 7]);
+        EXPECT_EQ(part.GetGreen(2, 0), image[3 * 8192 + 7]);
+        EXPECT_EQ(part.GetBlue(2, 0), image[3 * 8192 + 7]);
+        break;
+    }
+
+    // Fitted into the window, the picture is scaled from a sample of its pixels: no RGB image of
+    // the whole is made for it.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long shownBefore = residentKB("VmRSS:");
+    selectZoom(picture, 6);
+    ASSERT_TRUE(pumpUntil([&] { return picture->getDrawnBitmap().IsOk(); }, 5000));
+    EXPECT_LT(residentKB("VmHWM:") - shownBefore, rgb / 4) << "kB grown by the fitted picture";
+    EXPECT_EQ(picture->getDrawnBitmap().GetSize(), picture->getShownSize());
+
+    // Saved, a small grey picture is the camera's grey in three equal channels.
+    camera->setAOI(64, 48);
+    pump(150);
+    PictureWindow* small = grab();
+    ASSERT_NE(small, nullptr);
+    ASSERT_EQ(small->getPicture().getSize(), wxSize(64, 48));
+    main->answers.push_back({wxString(dir + "/grey.png"), 3});
+    save(small);
+    wxImage saved;
+    ASSERT_TRUE(saved.LoadFile(wxString(dir + "/grey.png"), wxBITMAP_TYPE_PNG));
+    ASSERT_EQ(saved.GetSize(), wxSize(64, 48));
+    const unsigned char* pixels = small->getPicture().getData();
+    size_t wrong = 0;
+    for (int i = 0; i < 64 * 48; ++i)
+        wrong += saved.GetData()[3 * i] != pixels[i] || saved.GetData()[3 * i + 1] != pixels[i] ||
+                 saved.GetData()[3 * i + 2] != pixels[i];
+    EXPECT_EQ(wrong, 0u);
+}
+
+// A grab while a film is recorded keeps the camera's colours: the film's own copy of the image, in
+// the film's order, is turned back into R, G, B. A point inside the yellow bar, which neither the
+// frame number nor the moving square reaches, stays yellow.
+TEST_F(PictureTest, AGrabDuringAFilmKeepsTheColours) {
+    startLive();
+    Camera* camera = Camera::getInstance();
+    Tolvane_model::CameraListener listener;
+    camera->startRecording(&listener, PBN::Strings::ostring((dir + "/film.avi").c_str()), -1.0,
+                           camera->getFrameRate(), 2048.0, 25);
+    ASSERT_TRUE(pumpUntil([] { return zksim_JournalCount("zkavi_AddFrame") >= 2; }, 10000));
+    PictureWindow* picture = grab();
+    camera->stopRecording();
+    camera->removeListener(&listener);
+    ASSERT_NE(picture, nullptr);
+    const wxImage point = picture->getPicture().part(wxRect(200, 40, 1, 1));
+    ASSERT_TRUE(point.IsOk());
+    EXPECT_GT(point.GetRed(0, 0), 200);
+    EXPECT_GT(point.GetGreen(0, 0), 150);
+    EXPECT_LT(point.GetBlue(0, 0), 60);
+}
+
 // A grabbed picture floats over the live area, clear of the menus and the tool bar.
 TEST_F(PictureTest, APictureOpensOverTheLiveArea) {
     startLive();
@@ -94,6 +213,15 @@ TEST_F(PictureTest, ZoomChoicesTypedValuesAndBounds) {
 
     selectZoom(picture, 5); // 50 %
     EXPECT_EQ(picture->getShownSize(), wxSize(32, 24));
+    // Every second pixel of every second row, as the camera gave them.
+    ASSERT_TRUE(pumpUntil([&] { return picture->getDrawnBitmap().IsOk(); }, 5000));
+    const wxImage half = picture->getDrawnBitmap().ConvertToImage(), whole = picture->getPicture().toImage();
+    ASSERT_EQ(half.GetSize(), wxSize(32, 24));
+    for (const wxPoint at : {wxPoint(0, 0), wxPoint(5, 3), wxPoint(31, 23)})
+        EXPECT_EQ(wxColour(half.GetRed(at.x, at.y), half.GetGreen(at.x, at.y), half.GetBlue(at.x, at.y)),
+                  wxColour(whole.GetRed(2 * at.x, 2 * at.y), whole.GetGreen(2 * at.x, 2 * at.y),
+                           whole.GetBlue(2 * at.x, 2 * at.y)))
+            << at.x << "," << at.y;
 
     typeZoom(picture, wxT("150"));
     EXPECT_EQ(picture->getZoomBox()->GetValue(), wxT("150 %"));
@@ -142,7 +270,7 @@ TEST_F(PictureTest, TheLargestZoomDrawsOnlyWhatTheWindowShows) {
     for (const wxPoint at :
          {wxPoint(0, 0), wxPoint(37, 12), wxPoint(client.GetWidth() / 2, client.GetHeight() / 3)}) {
         const wxPoint source((origin.x + at.x) / 10, (origin.y + at.y) / 10);
-        const wxImage& image = picture->getImage();
+        const wxImage image = picture->getPicture().toImage();
         EXPECT_EQ(
             wxColour(screen.GetRed(at.x, at.y), screen.GetGreen(at.x, at.y), screen.GetBlue(at.x, at.y)),
             wxColour(image.GetRed(source.x, source.y), image.GetGreen(source.x, source.y),
@@ -277,19 +405,6 @@ TEST_F(PictureTest, AltFOpensTheFileMenuFromAFloatingPicture) {
     EXPECT_TRUE(pumpUntil([&] { return closed > 0; }, 3000));
     EXPECT_EQ(picture->getZoomBox()->GetValue(), wxT("100 %")) << "the letter reached the zoom box";
 }
-
-namespace {
-
-long residentKB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::strlen(field)));
-    return -1;
-}
-
-} // namespace
 
 // Figures, not a check: run with --gtest_also_run_disabled_tests to see what a 1000 % zoom of a
 // 640 x 1024 picture costs in time and memory.

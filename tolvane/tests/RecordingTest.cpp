@@ -410,27 +410,36 @@ TEST(ViewerLeaving, TheFilmIsWholeAndTheCameraClosedWhenTheDesktopEndsTheViewer)
 
 // The path field shows the film's name whole in both languages: the field as wide as a path longer
 // than its default width, and a path wider than the screen shortened at its start. It showed the
-// path's start and cut the name.
+// path's start and cut the name. A name wider than the screen loses its middle and the field still
+// begins with "…/": the field, narrower than that name, showed its end and read as an absolute path.
 TEST_F(RecordingTest, ThePathFieldShowsTheFilmsNameWhole) {
-    const wxString name = wxT("Tolvane0.avi");
+    const wxString name = wxT("Tolvane0.avi"), ellipsis = wxT("\u2026/");
     for (const int language : {MainWnd::ID_FRENCH, MainWnd::ID_ENGLISH})
-        for (const wxString& folder :
-             {PBN::HelperFuncs::getAppDir().wxstr() + wxString::FromUTF8("Videos/Films de la caméra"),
-              wxString(dir) + wxT("/") + wxString(wxT('x'), 300)}) {
+        for (const wxString& path :
+             {PBN::HelperFuncs::getAppDir().wxstr() + wxString::FromUTF8("Videos/Films de la caméra/") + name,
+              wxString(dir) + wxT("/") + wxString(wxT('x'), 300) + wxT("/") + name,
+              wxString(dir) + wxT("/") + wxString(wxT('d'), 155) + wxT(".avi"),
+              wxString(dir) + wxT("/") + wxString(wxT('d'), 250) + wxT(".avi")}) {
             command(language);
-            RecordDialog dialog(main, folder + wxT("/") + name);
+            RecordDialog dialog(main, path);
             dialog.Show();
             pump(100);
             const wxTextCtrl* field = dialog.pathField();
             const wxString shown = field->GetValue();
-            EXPECT_TRUE(shown.EndsWith(wxT("/") + name)) << shown;
-            // Where the toolkit lays the text out in the field, and how wide it is there.
+            if (path.EndsWith(name))
+                EXPECT_TRUE(shown.EndsWith(wxT("/") + name)) << shown;
+            else
+                EXPECT_TRUE(shown.StartsWith(ellipsis) && shown.EndsWith(wxT("d.avi"))) << shown;
+            // Where the toolkit lays the text out in the field, how wide it is there, and how far
+            // the field scrolled it to show its end.
             GtkEntry* entry = GTK_ENTRY(field->GetHandle());
-            int x = 0, y = 0, width = 0, height = 0;
+            int x = 0, y = 0, width = 0, height = 0, scrolled = -1;
             gtk_entry_get_layout_offsets(entry, &x, &y);
             pango_layout_get_pixel_size(gtk_entry_get_layout(entry), &width, &height);
+            g_object_get(entry, "scroll-offset", &scrolled, nullptr);
             EXPECT_GE(x, 0) << shown;
             EXPECT_LE(x + width, field->GetSize().GetWidth()) << shown;
+            EXPECT_LE(scrolled, 0) << shown; // negative: a centred text shorter than the field
             EXPECT_LE(dialog.GetSize().GetWidth(), wxGetDisplaySize().GetWidth()) << shown;
         }
 }

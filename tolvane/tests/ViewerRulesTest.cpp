@@ -160,14 +160,20 @@ TEST(PictureFiles, TheChosenTypeCompletesANameWithoutExtension) {
     EXPECT_EQ(withDefaultExtension(wxT("/tmp/a.b/Tolvane"), wxT("avi")), wxT("/tmp/a.b/Tolvane.avi"));
 }
 
-// A path too wide for its field loses folders at its start, never a character of the name.
+// A path too wide for its field loses folders at its start, never a character of the name; a name
+// wider than the field alone loses its middle, the path still beginning with "…/" (it began with
+// the name and was cut at its start in the field, reading as an absolute path).
 TEST(PictureFiles, APathTooWideLosesItsFirstFoldersAndKeepsTheName) {
     const auto characters = [](const wxString& text) { return static_cast<int>(text.length()); };
     const wxString path = wxT("/home/user/Videos/Tolvane0.avi");
     EXPECT_EQ(shortenedPath(path, characters, 30), path);
     EXPECT_EQ(shortenedPath(path, characters, 29), wxT("\u2026/user/Videos/Tolvane0.avi"));
     EXPECT_EQ(shortenedPath(path, characters, 24), wxT("\u2026/Videos/Tolvane0.avi"));
-    EXPECT_EQ(shortenedPath(path, characters, 10), wxT("\u2026/Tolvane0.avi"));
+    EXPECT_EQ(shortenedPath(path, characters, 14), wxT("\u2026/Tolvane0.avi"));
+    EXPECT_EQ(shortenedPath(path, characters, 13), wxT("\u2026/Tolva\u20260.avi"));
+    EXPECT_EQ(shortenedPath(path, characters, 10), wxT("\u2026/Tol\u2026.avi"));
+    EXPECT_EQ(shortenedPath(path, characters, 4), wxT("\u2026/\u2026i"));
+    EXPECT_EQ(shortenedPath(path, characters, 1), wxT("\u2026/\u2026"));
     EXPECT_EQ(shortenedPath(wxT("Tolvane0.avi"), characters, 5), wxT("Tolvane0.avi"));
 }
 
@@ -267,6 +273,13 @@ TEST(StatusTexts, FieldsFitTheirWidestTextAndKeepTheirMinimum) {
     EXPECT_EQ(statusFieldWidth({50, 120}, 200), 200);
     EXPECT_EQ(statusFieldWidth({50, 260}, 200), 260 + statusFieldPadding);
     EXPECT_EQ(statusFieldWidth({}, 170), 170);
+    // A bar too narrow for all three: the help field shrinks first, then the state field.
+    using Widths = std::array<int, 3>;
+    EXPECT_EQ(statusWidths(310, 194, 230, 1280), (Widths{310, 194, -1}));
+    EXPECT_EQ(statusWidths(310, 194, 230, 734), (Widths{310, 194, -1}));
+    EXPECT_EQ(statusWidths(310, 194, 230, 620), (Widths{196, 194, -1}));
+    EXPECT_EQ(statusWidths(310, 194, 230, 300), (Widths{0, 70, -1}));
+    EXPECT_EQ(statusWidths(310, 194, 230, 100), (Widths{0, 0, -1}));
 }
 
 TEST(Colours, SavedTextIsReadableOnDialogBackgrounds) {
