@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <gtk/gtk.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -399,7 +400,9 @@ void MainWnd::onTimer(wxTimerEvent&) {
     Camera* camera = Camera::getInstance();
     try {
         const double rate = camera->getFrameRate();
-        const int interval = ViewerRules::displayInterval(rate);
+        // No more images a second than the screen shows, whatever the camera's rate or a film's.
+        const double shownRate = ViewerRules::displayRate(rate, screenRefresh());
+        const int interval = ViewerRules::displayInterval(shownRate);
         timer.StartOnce(interval);
         const int maxWidth = camera->getMaxWidth(), maxHeight = camera->getMaxHeight();
         const int width = std::min(camera->getWidth(), maxWidth);
@@ -412,9 +415,9 @@ void MainWnd::onTimer(wxTimerEvent&) {
         wxClientDC dc(liveView);
         // A minimised or hidden window shows nothing: it takes no image.
         const bool shown = !IsIconized() && liveView->IsShownOnScreen();
-        if (shown && camera->readLatestImage([&](const unsigned char* image, bool blueFirst) {
+        if (shown && camera->readLatestImage([&](const unsigned char* image) {
                 if (!visible.IsEmpty())
-                    liveImage.update(dc, image, pixelBytes, blueFirst, maxWidth, visible);
+                    liveImage.update(dc, image, pixelBytes, false, maxWidth, visible);
             })) {
             liveArea = wxSize(width, height);
             sensorSize = wxSize(maxWidth, maxHeight);
@@ -428,7 +431,7 @@ void MainWnd::onTimer(wxTimerEvent&) {
         // Whole milliseconds counted down: a tick a little early finds the image it came for at
         // the next one, a late one may find it replaced.
         const auto now = std::chrono::steady_clock::now();
-        tickDue = ViewerRules::nextTickDue(tickDue, rate, now);
+        tickDue = ViewerRules::nextTickDue(tickDue, shownRate, now);
         timer.StartOnce(static_cast<int>(std::max<std::chrono::milliseconds::rep>(
             1, std::chrono::floor<std::chrono::milliseconds>(tickDue - now).count())));
     } catch (const PBN::Exception& e) {
@@ -437,6 +440,11 @@ void MainWnd::onTimer(wxTimerEvent&) {
         SetStatusText(text(ids::Stop), 1);
         e.display(this, false);
     }
+}
+
+int MainWnd::screenRefresh() const {
+    const int display = wxDisplay::GetFromWindow(this);
+    return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetCurrentMode().refresh;
 }
 
 void MainWnd::drawLive(wxDC& dc) {

@@ -71,6 +71,8 @@ public:
     wxScrolledWindow* getLiveView() const { return liveView; }
     const std::vector<PictureWindow*>& getPictureWindows() const { return pictureWindows; }
     wxAuiManager& getAuiManager() { return auiManager; }
+    // The part of the image the live view last converted.
+    const LiveImage& getLiveImage() const { return liveImage; }
 
 protected:
     // Opens the recording dialog for a chosen film; a seam for tests that drive it themselves.
@@ -85,6 +87,8 @@ private:
     void sizeStatusFields();
     static wxString pictureCaption(const size_t& number);
     void drawLive(wxDC& dc);
+    // The refresh rate of the screen the window is on, 0 when the display does not tell it.
+    int screenRefresh() const;
 
     void onQuit(wxCommandEvent& event);
     void onAbout(wxCommandEvent& event);

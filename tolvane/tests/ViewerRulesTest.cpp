@@ -28,6 +28,15 @@ TEST(DisplayInterval, IsTheFramePeriodInWholeMilliseconds) {
     EXPECT_EQ(nextTickDue(due, 25, due + milliseconds(40)), due + milliseconds(41));
     EXPECT_EQ(nextTickDue(due, 3.6, due + milliseconds(600)), due + milliseconds(601));
     EXPECT_EQ(nextTickDue(due, 0, due), due + milliseconds(300));
+    // The live view ticks at the camera's rate, never faster than the screen shows (60 Hz when
+    // it does not tell): a 240 im/s camera, or a film at that rate, is shown 60 or 75 times a second.
+    EXPECT_EQ(displayRate(25, 60), 25);
+    EXPECT_EQ(displayRate(240, 60), 60);
+    EXPECT_EQ(displayRate(240, 75), 75);
+    EXPECT_EQ(displayRate(240, 0), 60);
+    EXPECT_EQ(duration_cast<microseconds>(nextTickDue(due, displayRate(240, 0), due + milliseconds(2)) - due)
+                  .count(),
+              16666);
 }
 
 TEST(DisplayInterval, FallsBackTo300msWithoutAUsableRate) {
