@@ -884,6 +884,12 @@ bool Camera::awaitImage(std::unique_lock<std::mutex>& lock, std::chrono::steady_
     const int64_t after = filmImageNumber;
     const auto due = nextFrame;
     const auto stopped = [this, due] { return interrupted(due); };
+    // A film at least as fast as the camera takes each image as it comes: one that came before
+    // the frame's window is the next image all the same, and a capture that wakes late at the
+    // window's start must not take a newer one instead of it.
+    double cameraRate = 0.0;
+    const bool eachImage =
+        zk_SetFrameRate(camera, ZK_GET_FRAMERATE, &cameraRate) == 0 && cameraRate <= recordFrameRate;
     for (;;) {
         // The wait is a read of the camera, which may write its next image into the memory: it
         // holds the image lock, in short steps, and the image is copied before the lock goes.
@@ -899,7 +905,7 @@ bool Camera::awaitImage(std::unique_lock<std::mutex>& lock, std::chrono::steady_
                 &number, &memory);
             // An image before the frame's window, from a camera faster than the film, waits for
             // it: a newer one may come meanwhile.
-            if (waited == 0 && memory && std::chrono::steady_clock::now() >= from) {
+            if (waited == 0 && memory && (eachImage || std::chrono::steady_clock::now() >= from)) {
                 copied = copyImage(number, memory);
                 gone = !copied;
             }

@@ -170,7 +170,8 @@ private:
     bool interrupted(const std::chrono::steady_clock::time_point& due) const;
     // Waits, without recordMutex, for an image newer than the film's last until `until`, in
     // short steps so that a control is never kept waiting, and copies it (copyImage); one that
-    // comes before `from` is left for the latest at `from`. False when a control came meanwhile.
+    // comes before `from` is taken as it comes while the film is at least as fast as the camera,
+    // else left for the latest at `from`. False when a control came meanwhile.
     bool awaitImage(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point from,
                     std::chrono::steady_clock::time_point until, Awaited& awaited);
     // Hands one frame to the writer and counts it down. False once the length is reached.

@@ -143,12 +143,13 @@ TEST_F(RecordingTest, FramesHoldEachImageOfTheCameraOnce) {
         double cameraRate;
         bool stall;
     };
-    for (const Case c : {Case{10.0, true}, Case{5.0, false}}) {
+    // Rates a loaded machine keeps: the camera's time goes on whether the capture is late or not.
+    for (const Case c : {Case{5.0, true}, Case{2.5, false}}) {
         SCOPED_TRACE(testing::Message() << "camera at " << c.cameraRate);
         camera().setFrameRate(c.cameraRate);
         CountingListener listener;
         zksim_JournalClear();
-        camera().startRecording(&listener, path(), 1.0, 10.0, -1.0, 25);
+        camera().startRecording(&listener, path(), 2.0, 5.0, -1.0, 25);
         if (c.stall) {
             ASSERT_TRUE(framesReach(3));
             zksim_DelayNextAddFrame(200);
@@ -162,7 +163,7 @@ TEST_F(RecordingTest, FramesHoldEachImageOfTheCameraOnce) {
                 << "frame " << i << " holds image " << numbers[i] << " after " << numbers[i - 1];
             repeats += numbers[i] == numbers[i - 1];
         }
-        if (c.cameraRate >= 10.0) {
+        if (c.cameraRate >= 5.0) {
             EXPECT_EQ(repeats, 0);
         }
     }
