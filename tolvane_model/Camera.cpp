@@ -37,7 +37,7 @@ namespace Tolvane_model {
 namespace {
 
 constexpr size_t sensorNameBytes = 32;
-// The longest the recording thread waits for the camera at a time, holding the image lock: the
+// The longest a film's capture waits for the camera at a time, holding the image lock: the
 // controls and the live view's own reads of the camera wait that long at most.
 constexpr std::chrono::milliseconds longestWait{4};
 
