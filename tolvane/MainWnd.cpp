@@ -335,8 +335,7 @@ void MainWnd::onLive(wxCommandEvent&) {
         try {
             Camera* camera = Camera::getInstance();
             camera->init();
-            timer.StartOnce(100);
-            tickDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            timer.StartOnce(ticks.start(std::chrono::steady_clock::now(), std::chrono::milliseconds(100)));
             liveView->SetSizer(nullptr, false);
             showWelcome(false);
             liveView->SetScrollRate(10, 10);
@@ -428,12 +427,7 @@ void MainWnd::onTimer(wxTimerEvent&) {
         }
         SetStatusText(ViewerRules::frameRateStatus(text(ids::FrameRate), rate, text(ids::FramesPerSecond)),
                       2);
-        // Whole milliseconds counted down: a tick a little early finds the image it came for at
-        // the next one, a late one may find it replaced.
-        const auto now = std::chrono::steady_clock::now();
-        tickDue = ViewerRules::nextTickDue(tickDue, shownRate, now);
-        timer.StartOnce(static_cast<int>(std::max<std::chrono::milliseconds::rep>(
-            1, std::chrono::floor<std::chrono::milliseconds>(tickDue - now).count())));
+        timer.StartOnce(ticks.next(shownRate, std::chrono::steady_clock::now()));
     } catch (const PBN::Exception& e) {
         liveStop();
         setLiveCommands();

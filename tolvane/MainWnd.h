@@ -2,6 +2,7 @@
 
 #include "platform/common/DesktopClose.h"
 #include "platform/common/WorkAreaKeeper.h"
+#include "tolvane/DisplayTicks.h"
 #include "tolvane/LiveImage.h"
 
 #include <chrono>
@@ -106,7 +107,7 @@ private:
 
     wxAuiManager auiManager;
     wxTimer timer;
-    std::chrono::steady_clock::time_point tickDue; // when the running (or next) display tick was due
+    DisplayTicks ticks;
     HelpViewer* help = nullptr;
     wxMenu* fileMenu = nullptr;
     wxMenu* cameraMenu = nullptr;
