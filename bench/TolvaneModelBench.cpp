@@ -2,8 +2,9 @@
 // grey RGB should run at a quarter of memcpy's bandwidth for the same output size or better.
 // A film of 1280 x 1024 colour from a camera at the film's rate, at 60, 120 and 240 im/s with the
 // live view on, holds the camera's images: at most 1 % of its frames repeat the image before them
-// and no image is left out (read back from the film, by the frame number the simulator draws),
-// and at 240 im/s its CPU time per frame is at most 1.5x the film writer's alone
+// and no image is left out (read back from the film, by the frame number the simulator draws; the
+// simulated camera keeps its own time, so a film that falls behind shows the images it missed),
+// and at 240 im/s its CPU time per frame is at most 1.4x the film writer's alone
 // (BM_FilmWriterAlone1280).
 #include "platform/zeko/TestPattern.h"
 #include "platform/zeko/zeko_api.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -124,9 +126,11 @@ double cpuSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Serves the event loop for `seconds`, as the viewer's main loop would; with a display rate, it
-// also reads the current image as often as the viewer's live view does at that rate.
-void serveEvents(double seconds, Camera& camera, double displayRate) {
+// Serves the event loop for `seconds`, as the viewer's main loop would; with a camera rate, it
+// also reads the current image as often as the viewer's live view does: at that rate, but never
+// more often than a 60 Hz screen shows.
+void serveEvents(double seconds, Camera& camera, double cameraRate) {
+    const double displayRate = std::min(cameraRate, 60.0);
     std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
     wxEventLoopActivator activate(loop.get());
     auto now = std::chrono::steady_clock::now();
@@ -140,7 +144,7 @@ void serveEvents(double seconds, Camera& camera, double displayRate) {
             nextShow = now + period;
             // The live view reads the image in place and converts what the window shows: here
             // the whole of a 1280 x 1024 colour image, copied.
-            camera.readLatestImage([&](const unsigned char* image, bool) {
+            camera.readLatestImage([&](const unsigned char* image) {
                 shown.assign(image, image + size_t(camera.getMaxWidth()) * camera.getMaxHeight() *
                                                 (camera.isColor() ? 3 : 1));
             });
@@ -195,6 +199,9 @@ void BM_Recording1280(benchmark::State& state) {
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         camera.stopRecording();
+        // The film is closed behind the stop, once its last frames are written.
+        while (zksim_JournalCount("zkavi_ExitAVI") == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const double used = cpuSeconds() - cpu;
         const std::vector<int> numbers = filmImageNumbers(film);
         const int frames = int(numbers.size());

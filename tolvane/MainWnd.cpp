@@ -19,6 +19,7 @@
 #include <gtk/gtk.h>
 #include <utility>
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -356,8 +357,7 @@ void MainWnd::onLive(wxCommandEvent&) {
         try {
             Camera* camera = Camera::getInstance();
             camera->init();
-            timer.StartOnce(100);
-            tickDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            timer.StartOnce(ticks.start(std::chrono::steady_clock::now(), std::chrono::milliseconds(100)));
             liveView->SetSizer(nullptr, false);
             showWelcome(false);
             liveView->SetScrollRate(10, 10);
@@ -421,7 +421,9 @@ void MainWnd::onTimer(wxTimerEvent&) {
     Camera* camera = Camera::getInstance();
     try {
         const double rate = camera->getFrameRate();
-        const int interval = ViewerRules::displayInterval(rate);
+        // No more images a second than the screen shows, whatever the camera's rate or a film's.
+        const double shownRate = ViewerRules::displayRate(rate, screenRefresh());
+        const int interval = ViewerRules::displayInterval(shownRate);
         timer.StartOnce(interval);
         const int maxWidth = camera->getMaxWidth(), maxHeight = camera->getMaxHeight();
         const int width = std::min(camera->getWidth(), maxWidth);
@@ -434,9 +436,9 @@ void MainWnd::onTimer(wxTimerEvent&) {
         wxClientDC dc(liveView);
         // A minimised or hidden window shows nothing: it takes no image.
         const bool shown = !IsIconized() && liveView->IsShownOnScreen();
-        if (shown && camera->readLatestImage([&](const unsigned char* image, bool blueFirst) {
+        if (shown && camera->readLatestImage([&](const unsigned char* image) {
                 if (!visible.IsEmpty())
-                    liveImage.update(dc, image, pixelBytes, blueFirst, maxWidth, visible);
+                    liveImage.update(dc, image, pixelBytes, false, maxWidth, visible);
             })) {
             liveArea = wxSize(width, height);
             sensorSize = wxSize(maxWidth, maxHeight);
@@ -447,18 +449,18 @@ void MainWnd::onTimer(wxTimerEvent&) {
         }
         SetStatusText(ViewerRules::frameRateStatus(text(ids::FrameRate), rate, text(ids::FramesPerSecond)),
                       2);
-        // Whole milliseconds counted down: a tick a little early finds the image it came for at
-        // the next one, a late one may find it replaced.
-        const auto now = std::chrono::steady_clock::now();
-        tickDue = ViewerRules::nextTickDue(tickDue, rate, now);
-        timer.StartOnce(static_cast<int>(std::max<std::chrono::milliseconds::rep>(
-            1, std::chrono::floor<std::chrono::milliseconds>(tickDue - now).count())));
+        timer.StartOnce(ticks.next(shownRate, std::chrono::steady_clock::now()));
     } catch (const PBN::Exception& e) {
         liveStop();
         setLiveCommands();
         SetStatusText(text(ids::Stop), 1);
         e.display(this, false);
     }
+}
+
+int MainWnd::screenRefresh() const {
+    const int display = wxDisplay::GetFromWindow(this);
+    return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetCurrentMode().refresh;
 }
 
 void MainWnd::drawLive(wxDC& dc) {

@@ -2,6 +2,7 @@
 
 #include "platform/common/DesktopClose.h"
 #include "platform/common/WorkAreaKeeper.h"
+#include "tolvane/DisplayTicks.h"
 #include "tolvane/LiveImage.h"
 
 #include <chrono>
@@ -71,6 +72,8 @@ public:
     wxScrolledWindow* getLiveView() const { return liveView; }
     const std::vector<PictureWindow*>& getPictureWindows() const { return pictureWindows; }
     wxAuiManager& getAuiManager() { return auiManager; }
+    // The part of the image the live view last converted.
+    const LiveImage& getLiveImage() const { return liveImage; }
 
 protected:
     // Opens the recording dialog for a chosen film; a seam for tests that drive it themselves.
@@ -86,6 +89,8 @@ private:
     void sizeStatusFields();
     static wxString pictureCaption(const size_t& number);
     void drawLive(wxDC& dc);
+    // The refresh rate of the screen the window is on, 0 when the display does not tell it.
+    int screenRefresh() const;
 
     void onQuit(wxCommandEvent& event);
     void onAbout(wxCommandEvent& event);
@@ -103,7 +108,7 @@ private:
 
     wxAuiManager auiManager;
     wxTimer timer;
-    std::chrono::steady_clock::time_point tickDue; // when the running (or next) display tick was due
+    DisplayTicks ticks;
     HelpViewer* help = nullptr;
     wxMenu* fileMenu = nullptr;
     wxMenu* cameraMenu = nullptr;

@@ -62,6 +62,11 @@ wxString text(const unsigned int& id) {
 
 const char* const zoomChoiceTexts[zoomChoiceCount - 1] = {"400 %", "300 %", "200 %", "100 %", "75 %", "50 %"};
 
+double displayRate(const double& cameraRate, const int& screenRefresh) {
+    const double screen = screenRefresh > 0 ? screenRefresh : 60.0;
+    return cameraRate > screen ? screen : cameraRate;
+}
+
 int displayInterval(const double& rate) {
     if (!(rate > 0))
         return 300;

@@ -29,6 +29,9 @@ wxUniChar decimalSeparator(const wxLanguage& language);
 wxString numberText(const double& value, const wxUniChar& separator);
 wxString numberText(const double& value);
 
+// The live view's rate: the camera's, but never more than the screen shows (its refresh rate,
+// 60 Hz when the display does not tell it, screenRefresh 0 or less).
+double displayRate(const double& cameraRate, const int& screenRefresh);
 // Display tick interval in milliseconds for a frame rate: the integer part of 1000 / rate, or
 // 300 ms when the rate is not positive, not a number or gives less than 1 ms; capped at INT_MAX.
 int displayInterval(const double& rate);

@@ -37,7 +37,7 @@ namespace Tolvane_model {
 namespace {
 
 constexpr size_t sensorNameBytes = 32;
-// The longest the recording thread waits for the camera at a time, holding the image lock: the
+// The longest a film's capture waits for the camera at a time, holding the image lock: the
 // controls and the live view's own reads of the camera wait that long at most.
 constexpr std::chrono::milliseconds longestWait{4};
 
@@ -195,6 +195,14 @@ void expandGrey(const unsigned char* grey, unsigned char* rgb, size_t pixels) {
     expandGreyPlain(grey, rgb, pixels);
 }
 
+// Text 63: the failing function's name and its code.
+ostring errorText(const char* function, int code) {
+    ostring message = PBN::Strings::StringTable::get().getString("Tolvane", ids::CameraError);
+    message.replaceAll("%s", function);
+    message << code;
+    return message;
+}
+
 } // namespace
 
 // The camera goes with the toolkit at the latest, so that a film still recorded is finished.
@@ -219,8 +227,7 @@ Camera::Camera()
     : handle(0), lost(false), color(true), memoryId(0), memory(nullptr), sensorInfo{}, filmId(0),
       recording(false), recordLength(-1.0), remainingLength(-1.0), recordFrameRate(-1.0), maxSize(-1),
       framesDue(-1), filmWidth(0), filmHeight(0), controlsWaiting(0), recorderPaused(false),
-      recorderQuit(false), filmSerial(0), filmFrameMade(false), filmImageNumber(-1), filmImageWidth(0),
-      filmImageHeight(0) {}
+      recorderQuit(false), filmSerial(0), filmImageNumber(-1) {}
 
 Camera::~Camera() {
     close();
@@ -235,6 +242,9 @@ void Camera::close() {
         // A camera that fails to close must not end the program.
     }
     joinRecorder();
+    // Every film is closed whole before the camera goes.
+    writer.reset();
+    finishing.clear();
     // The camera goes when the program ends: a clock search still running must end first (its
     // own time limit is 5 s), or the toolkit's end of program pulls its thread state from under it.
     Thread::waitForAll(std::chrono::seconds(10));
@@ -247,9 +257,6 @@ void Camera::destroyInstance() {
 
 void Camera::cameraError(const char* function, const int& code) const {
     const PBN::Strings::StringTable& table = PBN::Strings::StringTable::get();
-    ostring message = table.getString("Tolvane", ids::CameraError);
-    message.replaceAll("%s", function);
-    message << code;
     // The call's name and code alone do not tell the user what happened. The library answers an
     // unplugged camera as a handle it does not know, and a start when every camera is taken (or
     // none is there) as no camera found. A camera closed because it was unplugged stays gone for
@@ -257,26 +264,33 @@ void Camera::cameraError(const char* function, const int& code) const {
     if (code == ZK_INVALID_CAMERA_HANDLE && (handle != 0 || lost)) {
         ostring gone = table.getString("Tolvane", ids::CameraGone);
         gone.replaceAll("%s", getName());
-        message = message + "\n" + gone;
-    } else if (code == ZK_NO_CAMERA_FOUND && handle == 0) {
-        message = message + "\n" + table.getString("Tolvane", ids::NoFreeCamera);
-    } else if (code == ZKAVI_FILE_ERROR && std::strncmp(function, "zkavi_", 6) == 0 && !filmPath.empty()) {
-        message = message + "\n" + filmFault();
+        throw PBN::Exception(errorText(function, code) + "\n" + gone, PBN::Exception::SEVERE);
     }
-    throw PBN::Exception(message, PBN::Exception::SEVERE);
+    if (code == ZK_NO_CAMERA_FOUND && handle == 0)
+        throw PBN::Exception(errorText(function, code) + "\n" + table.getString("Tolvane", ids::NoFreeCamera),
+                             PBN::Exception::SEVERE);
+    throw filmError(function, code, filmPath,
+                    static_cast<uint64_t>(getMaxWidth()) * static_cast<uint64_t>(getMaxHeight()) * 3);
 }
 
-ostring Camera::filmFault() const {
+PBN::Exception Camera::filmError(const char* function, int code, const std::string& path,
+                                 uint64_t frameBytes) {
+    ostring message = errorText(function, code);
+    if (code == ZKAVI_FILE_ERROR && std::strncmp(function, "zkavi_", 6) == 0 && !path.empty())
+        message = message + "\n" + filmFault(path, frameBytes);
+    return PBN::Exception(message, PBN::Exception::SEVERE);
+}
+
+ostring Camera::filmFault(const std::string& path, uint64_t frameBytes) {
     const PBN::Strings::StringTable& table = PBN::Strings::StringTable::get();
-    const std::string::size_type slash = filmPath.rfind('/');
+    const std::string::size_type slash = path.rfind('/');
     const std::string folder =
-        slash == std::string::npos ? std::string(".") : filmPath.substr(0, slash ? slash : 1);
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
     // A full disk cuts a frame short; the writer gives back its part, which is less than a whole
     // uncompressed frame.
-    const uint64_t frame = static_cast<uint64_t>(getMaxWidth()) * static_cast<uint64_t>(getMaxHeight()) * 3;
     ostring reason;
     ostring place = wideText(folder);
-    switch (filmFolderState(Cp1252::toUtf8(folder), std::max<uint64_t>(frame, 65536))) {
+    switch (filmFolderState(Cp1252::toUtf8(folder), std::max<uint64_t>(frameBytes, 65536))) {
     case FilmFolder::NotWritable:
         reason = ostring(table.getString("Tolvane", ids::FolderNotWritable).wstr());
         break;
@@ -285,7 +299,7 @@ ostring Camera::filmFault() const {
         break;
     case FilmFolder::Writable:
         reason = ostring(table.getString("Tolvane", ids::SettingsNotWritten).wstr());
-        place = wideText(filmPath);
+        place = wideText(path);
         break;
     }
     reason.replaceAll(ostring(L"%s"), place);
@@ -414,21 +428,15 @@ void Camera::exit() {
 unsigned char* Camera::getActiveImage() {
     const size_t pixels = static_cast<size_t>(getMaxWidth()) * static_cast<size_t>(getMaxHeight());
     unsigned char* result = nullptr;
-    readLatestImage([&](const unsigned char* image, bool blueFirst) {
+    readLatestImage([&](const unsigned char* image) {
         if (!color) {
             result = static_cast<unsigned char*>(std::malloc(pixels * 3));
             if (result)
                 expandGrey(image, result, pixels);
-        } else if (blueFirst) {
-            // The film's copy, in the film's order: a grab or a save is rare enough to pay for
-            // the swap back, the film's every frame is not.
-            shownImage.resize(pixels * 3);
-            swapRedBlue(image, shownImage.data(), pixels);
-            result = shownImage.data();
         } else if (!recorder.joinable()) {
             result = const_cast<unsigned char*>(image);
         } else {
-            // The camera's memory, which the film's thread may have written anew at any moment
+            // The camera's memory, which the film's capture may have written anew at any moment
             // after this call: the caller gets a copy taken in between.
             shownImage.resize(pixels * 3);
             std::memcpy(shownImage.data(), image, pixels * 3);
@@ -438,7 +446,7 @@ unsigned char* Camera::getActiveImage() {
     return result;
 }
 
-bool Camera::readLatestImage(const std::function<void(const unsigned char* image, bool blueFirst)>& read) {
+bool Camera::readLatestImage(const std::function<void(const unsigned char* image)>& read) {
     if (handle == 0)
         return false;
     if (!recorder.joinable()) {
@@ -448,54 +456,18 @@ bool Camera::readLatestImage(const std::function<void(const unsigned char* image
         zk_fn70(handle, &number, &buffer, &latest);
         if (!latest)
             return false;
-        read(reinterpret_cast<const unsigned char*>(latest), false);
+        read(reinterpret_cast<const unsigned char*>(latest));
         return true;
     }
-    // While a film is recorded, its thread may have the next image written into the memory at any
-    // moment: the caller reads the memory in between, under the image lock, or the film's own
-    // copy. A film at least as fast as the camera takes each image as it comes, and so does the
-    // live view through it; from a slower film, the film's copy is taken while it is less than a
-    // camera period old. The camera is not asked meanwhile: a read may have it write its next
-    // image, which the film would then miss.
-    double rate = 0.0;
-    zk_SetFrameRate(handle, ZK_GET_FRAMERATE, &rate);
-    const auto cameraPeriod = periodFor(rate > 0.0 ? rate : 1.0);
-    // The recording thread writes no copy the GUI thread holds: sharedImage stays as it is until
-    // the next call.
-    const auto readShared = [&] {
-        read(sharedImage->data(), color);
-        return true;
-    };
-    int64_t filmNumber = -1;
-    {
-        std::unique_lock<std::mutex> copies(copiesMutex);
-        if (filmImage &&
-            (recordFrameRate >= rate || std::chrono::steady_clock::now() - filmImageTaken < cameraPeriod)) {
-            sharedImage = filmImage;
-            copies.unlock();
-            return readShared();
-        }
-        if (filmImage)
-            filmNumber = filmImageNumber;
-    }
-    {
-        std::lock_guard<std::mutex> lock(imageMutex);
-        int64_t number = -1;
-        char* latest = nullptr;
-        const int waited = zk_WaitForImage(handle, filmNumber, 0, &number, &latest);
-        if (waited == 0 && latest) {
-            read(reinterpret_cast<const unsigned char*>(latest), false);
-            return true;
-        }
-        if (waited != ZK_TIMED_OUT)
-            return false;
-    }
-    std::unique_lock<std::mutex> copies(copiesMutex);
-    if (!filmImage)
+    // While a film's capture runs, a read of the camera may write its next image into the memory
+    // at any moment: the memory is read under the image lock, between two of the capture's copies.
+    std::lock_guard<std::mutex> lock(imageMutex);
+    int64_t number = -1;
+    char* latest = nullptr;
+    if (zk_WaitForImage(handle, -1, 0, &number, &latest) != 0 || !latest)
         return false;
-    sharedImage = filmImage;
-    copies.unlock();
-    return readShared();
+    read(reinterpret_cast<const unsigned char*>(latest));
+    return true;
 }
 
 uint32_t Camera::getCamHandle() const {
@@ -758,6 +730,7 @@ void Camera::startRecording(CameraListener* listener, const ostring& path, const
         }
         // A thread whose film ended by itself (its end not handled yet) is gone before a new one.
         joinRecorder();
+        retireWriter();
         filmPath = bytes;
         int width = 0, height = 0;
         try {
@@ -788,9 +761,20 @@ void Camera::startRecording(CameraListener* listener, const ostring& path, const
         maxSize = sizeLimit(maxSize_);
         recording = true;
         listeners.push_back(listener);
-        ++filmSerial;
+        const unsigned film = ++filmSerial;
+        const uint64_t frameBytes =
+            static_cast<uint64_t>(getMaxWidth()) * 3 * static_cast<uint64_t>(filmHeight);
+        writer = std::make_unique<FilmWriter>(
+            filmId, FilmWriter::capacityFor(frameBytes), maxSize,
+            [path = filmPath, frameBytes](const char* function, int code) {
+                return filmError(function, code, path, frameBytes);
+            },
+            [this, film](bool byItself, std::shared_ptr<PBN::Exception> failure) {
+                CallAfter([this, film, byItself, failure] { recorderEnded(film, byItself, failure); });
+            });
         recorderPaused = recorderQuit = false;
-        filmFrameMade = false;
+        framePool.clear();
+        filmFrame.reset();
         filmImageNumber = -1;
         nextFrame = std::chrono::steady_clock::now() + periodFor(recordFrameRate);
         recorder = std::thread([this] { recordLoop(); });
@@ -805,6 +789,8 @@ void Camera::startRecording(CameraListener* listener, const ostring& path, const
         // A length already reached ends the film at the next frame.
         framesDue = length > 0.0 ? framesFor(remainingLength, recordFrameRate) : -1;
         maxSize = sizeLimit(maxSize_);
+        if (writer)
+            writer->setMaxSize(maxSize);
         recorderPaused = false;
         nextFrame = std::chrono::steady_clock::now() + periodFor(recordFrameRate);
     });
@@ -830,26 +816,27 @@ void Camera::joinRecorder() {
     controlRecorder([this] { recorderQuit = true; });
     recorder.join();
     shownImage = std::vector<unsigned char>();
-    imageCopies.clear();
-    filmImage.reset();
-    sharedImage.reset();
-    filmFrameImage.reset();
+    framePool.clear();
+    filmFrame.reset();
+}
+
+void Camera::retireWriter() {
+    if (writer) {
+        writer->finish();
+        finishing.push_back(std::move(writer));
+    }
+    forgetClosedWriters();
+}
+
+void Camera::forgetClosedWriters() {
+    std::erase_if(finishing, [](const std::unique_ptr<FilmWriter>& done) { return done->isClosed(); });
 }
 
 void Camera::stopRecording() {
     recording = false;
     joinRecorder();
-    if (filmId == 0)
-        return;
-    // The writer is always released, even when an earlier step fails; the first failure is told.
-    const int id = filmId;
     filmId = 0;
-    const int stopped = zkavi_StopAVI(id);
-    const int closed = zkavi_CloseAVI(id);
-    const int released = zkavi_ExitAVI(id);
-    check("zkavi_StopAVI", stopped);
-    check("zkavi_CloseAVI", closed);
-    check("zkavi_ExitAVI", released);
+    retireWriter();
 }
 
 void Camera::notifyRecordEnd() {
@@ -865,11 +852,7 @@ void Camera::endRecording() {
 }
 
 void Camera::abandonRecording() {
-    // The reason was already told: the writer's own complaints while closing would only repeat it.
-    try {
-        stopRecording();
-    } catch (const PBN::Exception&) {
-    }
+    stopRecording();
     notifyRecordEnd();
 }
 
@@ -879,7 +862,7 @@ void Camera::recordLoop() {
         // A frame later than its time follows the last at once: a control waiting meanwhile gets
         // the lock first.
         recordWake.wait(lock, [this] { return controlsWaiting == 0; });
-        if (recorderQuit)
+        if (recorderQuit || writer->hasEnded())
             return;
         if (recorderPaused) {
             recordWake.wait(lock);
@@ -891,20 +874,13 @@ void Camera::recordLoop() {
         Awaited awaited = Awaited::NoNewImage;
         if (!awaitImage(lock, nextFrame - period / 2, nextFrame + period / 2, awaited))
             continue;
-        std::shared_ptr<PBN::Exception> failure;
-        bool going = false;
-        try {
-            going = recordFrame(awaited);
-        } catch (const PBN::Exception& e) {
-            failure = std::make_shared<PBN::Exception>(e);
-        }
-        if (!going) {
-            // The GUI thread finishes the film, tells the listeners and shows a failure.
-            const unsigned film = filmSerial;
-            CallAfter([this, film, failure] { recorderEnded(film, failure); });
+        if (!queueFrame(awaited)) {
+            // The length is reached: the writer closes the film once the frames are written and
+            // then tells the GUI thread, which tells the listeners.
+            writer->finish();
             return;
         }
-        // A thread held up past the next frame's window (a loaded machine) goes on from now:
+        // A capture held up past the next frame's window (a loaded machine) goes on from now:
         // frames for the time it missed would only repeat an image.
         const auto now = std::chrono::steady_clock::now();
         nextFrame += period;
@@ -923,6 +899,12 @@ bool Camera::awaitImage(std::unique_lock<std::mutex>& lock, std::chrono::steady_
     const int64_t after = filmImageNumber;
     const auto due = nextFrame;
     const auto stopped = [this, due] { return interrupted(due); };
+    // A film at least as fast as the camera takes each image as it comes: one that came before
+    // the frame's window is the next image all the same, and a capture that wakes late at the
+    // window's start must not take a newer one instead of it.
+    double cameraRate = 0.0;
+    const bool eachImage =
+        zk_SetFrameRate(camera, ZK_GET_FRAMERATE, &cameraRate) == 0 && cameraRate <= recordFrameRate;
     for (;;) {
         // The wait is a read of the camera, which may write its next image into the memory: it
         // holds the image lock, in short steps, and the image is copied before the lock goes.
@@ -938,7 +920,7 @@ bool Camera::awaitImage(std::unique_lock<std::mutex>& lock, std::chrono::steady_
                 &number, &memory);
             // An image before the frame's window, from a camera faster than the film, waits for
             // it: a newer one may come meanwhile.
-            if (waited == 0 && memory && std::chrono::steady_clock::now() >= from) {
+            if (waited == 0 && memory && (eachImage || std::chrono::steady_clock::now() >= from)) {
                 copied = copyImage(number, memory);
                 gone = !copied;
             }
@@ -968,22 +950,21 @@ bool Camera::awaitImage(std::unique_lock<std::mutex>& lock, std::chrono::steady_
     }
 }
 
-void Camera::recorderEnded(unsigned film, std::shared_ptr<PBN::Exception> failure) {
-    if (!recording || film != filmSerial)
-        return; // stopped (or another film started) meanwhile
-    if (failure) {
-        // A film that cannot take its frames (a full disk) ends here with the frames it holds, so
-        // that no dialog goes on showing a recording; nobody above the event loop could catch
-        // the reason, so it is shown here, once.
-        abandonRecording();
-        failure->display(nullptr, false);
+void Camera::recorderEnded(unsigned film, bool byItself, std::shared_ptr<PBN::Exception> failure) {
+    if (recording && film == filmSerial) {
+        // Its length or size reached, or a failure. A film that cannot take its frames (a full
+        // disk) ends here with the frames it holds, so that no dialog goes on showing a recording;
+        // nobody above the event loop could catch the reason, so it is shown here, once.
+        endRecording();
+        if (failure)
+            failure->display(nullptr, false);
         return;
     }
-    try {
-        endRecording();
-    } catch (const PBN::Exception& e) {
-        e.display(nullptr, false);
-    }
+    forgetClosedWriters();
+    // A film stopped by hand that could not be closed whole is told here, since its stop returned
+    // long before; one that ended by itself after it was stopped is not.
+    if (!byItself && failure)
+        failure->display(nullptr, false);
 }
 
 bool Camera::copyImage(int64_t number, const char* memory) {
@@ -991,32 +972,41 @@ bool Camera::copyImage(int64_t number, const char* memory) {
     int x = 0, y = 0, width = 0, height = 0;
     if (zk_SetAOI(handle, ZK_GET_AOI, &x, &y, &width, &height) != 0)
         return false;
-    const size_t bytes =
-        static_cast<size_t>(getMaxWidth()) * static_cast<size_t>(getMaxHeight()) * (color ? 3 : 1);
-    ImageCopy copy;
-    {
-        std::lock_guard<std::mutex> lock(copiesMutex);
-        for (const ImageCopy& candidate : imageCopies)
-            if (candidate.use_count() == 1) {
-                copy = candidate;
-                break;
-            }
-        if (!copy) {
-            copy = std::make_shared<std::vector<unsigned char>>(bytes);
-            imageCopies.push_back(copy);
+    const int maxWidth = getMaxWidth();
+    const size_t stride = static_cast<size_t>(maxWidth) * 3;
+    FilmWriter::Frame frame;
+    for (const FilmWriter::Frame& candidate : framePool)
+        if (candidate.use_count() == 1) {
+            frame = candidate;
+            break;
+        }
+    if (!frame) {
+        frame = std::make_shared<std::vector<unsigned char>>(stride * static_cast<size_t>(filmHeight));
+        framePool.push_back(frame);
+    }
+    // The camera writes only its area of interest: shrunk during the film, what lies outside it
+    // still holds earlier images. The film shows there what the live view shows.
+    const int inWidth = std::clamp(width, 0, filmWidth);
+    const int inHeight = std::clamp(height, 0, filmHeight);
+    const auto* source = reinterpret_cast<const unsigned char*>(memory);
+    const size_t sourceStride = static_cast<size_t>(maxWidth) * (color ? 3 : 1);
+    for (int row = 0; row < filmHeight; ++row) {
+        unsigned char* out = frame->data() + static_cast<size_t>(row) * stride;
+        const int inside = row < inHeight ? inWidth : 0;
+        // One pass from the camera's memory to the film's B, G, R.
+        if (color)
+            swapRedBlue(source + static_cast<size_t>(row) * sourceStride, out, static_cast<size_t>(inside));
+        else
+            expandGrey(source + static_cast<size_t>(row) * sourceStride, out, static_cast<size_t>(inside));
+        out += static_cast<size_t>(inside) * 3;
+        for (int column = inside; column < filmWidth; ++column, out += 3) {
+            out[0] = outsideArea[2];
+            out[1] = outsideArea[1];
+            out[2] = outsideArea[0];
         }
     }
-    copy->resize(bytes);
-    if (color)
-        swapRedBlue(reinterpret_cast<const unsigned char*>(memory), copy->data(), bytes / 3);
-    else
-        std::memcpy(copy->data(), memory, bytes);
-    std::lock_guard<std::mutex> lock(copiesMutex);
-    filmImage = copy;
+    filmFrame = std::move(frame);
     filmImageNumber = number;
-    filmImageTaken = std::chrono::steady_clock::now();
-    filmImageWidth = width;
-    filmImageHeight = height;
     return true;
 }
 
@@ -1027,59 +1017,15 @@ bool Camera::takeLatestImage() {
     return zk_WaitForImage(handle, -1, 0, &number, &memory) == 0 && memory && copyImage(number, memory);
 }
 
-void Camera::makeFilmFrame() {
-    const int maxWidth = getMaxWidth(), maxHeight = getMaxHeight();
-    const size_t stride = static_cast<size_t>(maxWidth) * 3;
-    // The camera writes only its area of interest: shrunk during the film, what lies outside it
-    // still holds earlier images. The film shows there what the live view shows.
-    const int width = std::clamp(filmImageWidth, 0, filmWidth);
-    const int height = std::clamp(filmImageHeight, 0, filmHeight);
-    filmFrameMade = true;
-    // The film's newest copy: only this thread replaces it, and it writes into none that is held.
-    if (color && width == filmWidth && height == filmHeight) {
-        filmFrameImage = filmImage;
-        return;
-    }
-    filmFrameImage.reset();
-    filmFrame.resize(stride * static_cast<size_t>(maxHeight));
-    const unsigned char* source = filmImage->data();
-    // The writer reads the film's area alone: that is all that is made, B, G, R.
-    for (int row = 0; row < filmHeight; ++row) {
-        unsigned char* out = filmFrame.data() + static_cast<size_t>(row) * stride;
-        const int inside = row < height ? width : 0;
-        if (color)
-            std::memcpy(out, source + static_cast<size_t>(row) * stride, static_cast<size_t>(inside) * 3);
-        else
-            expandGrey(source + static_cast<size_t>(row) * maxWidth, out, static_cast<size_t>(inside));
-        out += static_cast<size_t>(inside) * 3;
-        for (int column = inside; column < filmWidth; ++column, out += 3) {
-            out[0] = outsideArea[2];
-            out[1] = outsideArea[1];
-            out[2] = outsideArea[0];
-        }
-    }
-}
-
-bool Camera::recordFrame(Awaited awaited) {
-    float size = 0.0f;
-    const int sized = zkavi_GetAVISize(filmId, &size);
-    if (sized != 0 && sized != ZKAVI_NOTICE)
-        cameraError("zkavi_GetAVISize", sized);
-    size = size / 1024.0f;
-    if (maxSize >= 0 && !(size < static_cast<float>(maxSize)))
-        return false;
+bool Camera::queueFrame(Awaited awaited) {
     if (awaited == Awaited::NoCamera)
         return true; // no image (camera gone): no frame, and nothing counted
     // No new image: the frame repeats the last one (a first frame takes what the camera holds).
-    if (awaited == Awaited::NewImage || !filmFrameMade) {
-        if (awaited != Awaited::NewImage && !takeLatestImage())
-            return true;
-        makeFilmFrame();
-    }
-    const unsigned char* frame = filmFrameImage ? filmFrameImage->data() : filmFrame.data();
-    const int added = zkavi_AddFrame(filmId, reinterpret_cast<const char*>(frame));
-    if (added != 0 && added != ZKAVI_NOTICE)
-        cameraError("zkavi_AddFrame", added);
+    if (!filmFrame && !takeLatestImage())
+        return true;
+    // A full queue (the writer held up) loses the frame: the capture never waits for a write.
+    if (!writer->add(filmFrame))
+        return true;
     if (framesDue > 0) {
         --framesDue;
         remainingLength = framesDue / recordFrameRate;

@@ -110,7 +110,7 @@ int CameraModelCalls::getSensorInfo(uint32_t handle, void* info) {
 int CameraModelCalls::captureVideo(uint32_t handle, int wait, bool start) {
     return sessionCall(handle, start ? "zk_CaptureVideo" : "zk_StopLiveVideo", {handle, wait}, {},
                        [&](CameraSession& s) -> int {
-                           s.capturing = start;
+                           s.setCapturing(start);
                            return ZK_SUCCESS;
                        });
 }
@@ -188,10 +188,10 @@ int CameraModelCalls::waitForImage(uint32_t handle, int64_t after, int timeoutMs
             if (!s)
                 return ZK_INVALID_CAMERA_HANDLE;
             CameraSession::Memory* m = s->latest(settings_.freeRunning);
-            const uint64_t made = s->framesProduced();
-            if (m && made > 0 && static_cast<int64_t>(made - 1) > after) {
+            const int64_t made = s->latestNumber();
+            if (m && made >= 0 && made > after) {
                 if (number)
-                    *number = static_cast<int64_t>(made - 1);
+                    *number = made;
                 if (memory)
                     *memory = m->data.get();
                 return ZK_SUCCESS;
@@ -199,9 +199,10 @@ int CameraModelCalls::waitForImage(uint32_t handle, int64_t after, int timeoutMs
             const auto now = std::chrono::steady_clock::now();
             if (now >= deadline)
                 return ZK_TIMED_OUT;
-            // The next image is made when it is due (by whichever call comes first then): the
-            // waiter sleeps until that moment, without the lock, and looks again.
-            const auto wake = s->capturing && m ? std::min(deadline, std::max(now, s->nextDue())) : deadline;
+            // The next image is due by the camera's clock (made by whichever call comes first
+            // then): the waiter sleeps until that moment, without the lock, and looks again.
+            const auto wake =
+                s->capturing() && m ? std::min(deadline, std::max(now, s->nextDue())) : deadline;
             lock.unlock();
             std::this_thread::sleep_until(wake);
         }

@@ -31,9 +31,38 @@ double CameraSession::maxRateAt(int clockMHz) const {
     return clockMHz * 1e6 / (static_cast<double>(aoiW_ + kLineBlank) * (aoiH_ + kFrameBlank));
 }
 
-void CameraSession::clampTiming() {
-    rate_ = std::clamp(rate_, kMinRate, maxRate());
+void CameraSession::clampTiming(double wanted) {
+    const double rate = std::clamp(wanted, kMinRate, maxRate());
+    if (rate != rate_ && capturing_) {
+        // The image after the newest due keeps its time; the ones after it follow at the new rate.
+        const auto now = std::chrono::steady_clock::now();
+        const int64_t next = dueNumber(now) + 1;
+        const auto nextTime = start_ + next * period();
+        rate_ = rate;
+        start_ = nextTime - next * period();
+    }
+    rate_ = rate;
     exposure_ = std::clamp(exposure_, kMinExposure, 1000.0 / rate_);
+}
+
+std::chrono::steady_clock::duration CameraSession::period() const {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / rate_));
+}
+
+int64_t CameraSession::dueNumber(std::chrono::steady_clock::time_point now) const {
+    return static_cast<int64_t>(
+        std::floor(std::chrono::duration<double>(now - start_) / std::chrono::duration<double>(period())));
+}
+
+std::chrono::steady_clock::time_point CameraSession::nextDue() const {
+    return start_ + (dueNumber(std::chrono::steady_clock::now()) + 1) * period();
+}
+
+void CameraSession::setCapturing(bool on) {
+    if (on && !capturing_)
+        start_ = std::chrono::steady_clock::now() - (latest_ + 1) * period();
+    capturing_ = on;
 }
 
 void CameraSession::setSize(int width, int height) {
@@ -46,7 +75,7 @@ void CameraSession::setSize(int width, int height) {
         aoiX_ = roundDown(camera_.width - aoiW_, camera_.xStep);
     if (aoiY_ + aoiH_ > camera_.height)
         aoiY_ = roundDown(camera_.height - aoiH_, camera_.yStep);
-    clampTiming();
+    clampTiming(rate_);
 }
 
 void CameraSession::setPosition(int x, int y) {
@@ -56,18 +85,17 @@ void CameraSession::setPosition(int x, int y) {
 
 void CameraSession::setClock(int mhz) {
     clock_ = std::clamp(mhz, camera_.clockMin, camera_.clockMax);
-    clampTiming();
+    clampTiming(rate_);
 }
 
 double CameraSession::setRate(double rate) {
-    rate_ = rate;
-    clampTiming();
+    clampTiming(rate);
     return rate_;
 }
 
 double CameraSession::setExposure(double ms) {
     exposure_ = ms;
-    clampTiming();
+    clampTiming(rate_);
     return exposure_;
 }
 
@@ -108,24 +136,28 @@ CameraSession::Memory* CameraSession::latest(bool freeRunning) {
     else if (activeId_ != 0)
         target = byId(activeId_);
 
-    const auto now = std::chrono::steady_clock::now();
-    if (capturing && target && (freeRunning || !produced_ || now >= due_)) {
-        produce(*target);
-        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(1.0 / rate_));
-        // Keep the rate over time, but never try to catch up after a pause.
-        due_ = (produced_ && now < due_ + period) ? due_ + period : now + period;
-        produced_ = true;
-        lastId_ = target->id;
-        if (!sequence_.empty())
-            ++sequencePos_;
+    if (capturing_ && target) {
+        const auto now = std::chrono::steady_clock::now();
+        int64_t number = dueNumber(now);
+        if (freeRunning) {
+            // Each call's image is the one due now.
+            number = latest_ + 1;
+            start_ = now - number * period();
+        }
+        if (number > latest_) {
+            produce(*target, number);
+            latest_ = number;
+            lastId_ = target->id;
+            if (!sequence_.empty())
+                ++sequencePos_;
+        }
     }
     if (lastId_ != 0)
         return byId(lastId_);
     return target;
 }
 
-void CameraSession::produce(Memory& target) {
+void CameraSession::produce(Memory& target, int64_t number) {
     const int bytesPerPixel = target.bitsPerPixel / 8;
     const bool color = colorMode == ZK_CM_RGB24 && camera_.color && bytesPerPixel == 3;
     const int width = std::min(aoiW_, target.width);
@@ -134,9 +166,8 @@ void CameraSession::produce(Memory& target) {
     // rest of the memory holds them already, as a camera would write them again.
     const Memory::Scene scene{aoiX_, aoiY_, width, height, color, tone};
     pattern_->render(reinterpret_cast<uint8_t*>(target.data.get()), target.width, bytesPerPixel, color, aoiX_,
-                     aoiY_, width, height, frames_, tone, target.scene == scene);
+                     aoiY_, width, height, static_cast<uint64_t>(number), tone, target.scene == scene);
     target.scene = scene;
-    ++frames_;
 }
 
 } // namespace zeko::sim

@@ -62,8 +62,12 @@ public:
     Tone tone;
     bool autoGain = false;
     int colorMode;
-    bool capturing = false;
     bool unplugged = false;
+
+    // Capture keeps the camera's own time: image n is due at the start plus n frame periods, the
+    // numbers going on from the last image when capture starts again.
+    bool capturing() const { return capturing_; }
+    void setCapturing(bool on);
 
     // Image memory.
     Memory* allocate(int width, int height, int bitsPerPixel);
@@ -73,17 +77,24 @@ public:
     void addToSequence(Memory* memory) { sequence_.push_back(memory->id); }
     void clearSequence() { sequence_.clear(); }
 
-    // The buffer holding the latest image, producing a new frame first when capture runs and a
-    // frame period has passed (or always, when freeRunning). Null without image memory.
+    // The buffer holding the latest image. While capture runs, the newest image due is made into
+    // it first when it is newer than the last one made (rendered when asked, as a camera would
+    // have written it then): a caller late by several periods finds the images between gone. With
+    // freeRunning every call makes the next image. Null without image memory.
     Memory* latest(bool freeRunning);
-    uint64_t framesProduced() const { return frames_; }
-    // When capture makes the next frame (meaningless before the first).
-    std::chrono::steady_clock::time_point nextDue() const { return due_; }
+    // The number of the latest image made, -1 before the first.
+    int64_t latestNumber() const { return latest_; }
+    // When the image after the newest due one is due.
+    std::chrono::steady_clock::time_point nextDue() const;
 
 private:
     Memory* byId(int id);
-    void clampTiming();
-    void produce(Memory& target);
+    // Bounds the rate (`wanted`) and the exposure to what the clock and area allow.
+    void clampTiming(double wanted);
+    void produce(Memory& target, int64_t number);
+    std::chrono::steady_clock::duration period() const;
+    // The newest image due at `now` by the camera's clock.
+    int64_t dueNumber(std::chrono::steady_clock::time_point now) const;
 
     CameraDescription camera_;
     size_t cameraIndex_;
@@ -98,9 +109,9 @@ private:
     std::vector<int> sequence_;
     size_t sequencePos_ = 0;
     int lastId_ = 0;
-    uint64_t frames_ = 0;
-    bool produced_ = false;
-    std::chrono::steady_clock::time_point due_;
+    bool capturing_ = false;
+    int64_t latest_ = -1;
+    std::chrono::steady_clock::time_point start_; // when image 0 was (or would have been) due
     std::unique_ptr<TestPattern> pattern_;
 };
 

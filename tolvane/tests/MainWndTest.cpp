@@ -271,8 +271,8 @@ TEST_F(ViewerTest, LiveViewShowsTheMovingPatternWithYellowAroundASmallArea) {
 }
 
 // Scrolled to the right (and down), the view shows the pixels under it, not the frame's top left
-// again: a colour camera, the same while a film shares its copy (kept in the film's order) with
-// the view and the grab, and a monochrome one whose grey the view converts itself.
+// again: a colour camera, the same while a film runs, and a monochrome one whose grey the view
+// converts itself. Each tick converts only that part of the image, the window's size.
 TEST_F(ViewerTest, AViewScrolledRightShowsTheRightPartOfTheFrame) {
     for (const int row : {0, 1, 2}) {
         const bool color = row < 2, film = row == 1;
@@ -302,6 +302,9 @@ TEST_F(ViewerTest, AViewScrolledRightShowsTheRightPartOfTheFrame) {
         const wxImage screen = grabScreen(view);
         Camera* camera = Camera::getInstance();
         ASSERT_EQ(camera->isColor(), color);
+        EXPECT_EQ(main->getLiveImage().getPart(),
+                  wxRect(offset, view->GetClientSize())
+                      .Intersect(wxRect(0, 0, camera->getWidth(), camera->getHeight())));
         const unsigned char* frame = camera->getActiveImage();
         ASSERT_NE(frame, nullptr);
         const int stride = camera->getMaxWidth();

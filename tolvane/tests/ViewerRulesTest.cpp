@@ -1,4 +1,5 @@
 #include "tolvane/ViewerRules.h"
+#include "tolvane/DisplayTicks.h"
 
 #include <chrono>
 #include <climits>
@@ -28,6 +29,30 @@ TEST(DisplayInterval, IsTheFramePeriodInWholeMilliseconds) {
     EXPECT_EQ(nextTickDue(due, 25, due + milliseconds(40)), due + milliseconds(41));
     EXPECT_EQ(nextTickDue(due, 3.6, due + milliseconds(600)), due + milliseconds(601));
     EXPECT_EQ(nextTickDue(due, 0, due), due + milliseconds(300));
+    // The live view ticks at the camera's rate, never faster than the screen shows (60 Hz when
+    // it does not tell): a 240 im/s camera, or a film at that rate, is shown 60 or 75 times a second.
+    EXPECT_EQ(displayRate(25, 60), 25);
+    EXPECT_EQ(displayRate(240, 60), 60);
+    EXPECT_EQ(displayRate(240, 75), 75);
+    EXPECT_EQ(displayRate(240, 0), 60);
+    EXPECT_EQ(duration_cast<microseconds>(nextTickDue(due, displayRate(240, 0), due + milliseconds(2)) - due)
+                  .count(),
+              16666);
+}
+
+// The viewer's ticks: each is due a period after the one before was due, not after it ended, so
+// that a tick's delay in starting and its own length never slow the live view down.
+TEST(DisplayInterval, TicksKeepTheirTimesWhateverEachOnesLength) {
+    using namespace std::chrono;
+    const steady_clock::time_point start;
+    Tolvane::DisplayTicks ticks;
+    EXPECT_EQ(ticks.start(start, milliseconds(100)), 100);
+    EXPECT_EQ(ticks.next(60, start + milliseconds(110)), 6);  // due at 116.7 ms
+    EXPECT_EQ(ticks.next(60, start + milliseconds(120)), 13); // due at 133.3 ms
+    // A tick longer than the period is followed at once, and the next keeps the period from there.
+    EXPECT_EQ(ticks.next(60, start + milliseconds(200)), 1);
+    EXPECT_EQ(ticks.next(60, start + milliseconds(205)), 12); // due at 217.7 ms
+    EXPECT_EQ(ticks.next(displayRate(240, 60), start + milliseconds(218)), 16);
 }
 
 TEST(DisplayInterval, FallsBackTo300msWithoutAUsableRate) {

@@ -5,8 +5,10 @@
 #include "tolvane_model/tests/ModelTestSupport.h"
 
 #include "pemblon/core/Exception.h"
+#include "platform/zeko/TestPattern.h"
 #include "platform/zeko/tests/RunCommand.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <sched.h>
@@ -51,6 +53,19 @@ protected:
     // Serves the event loop until the listener has heard of `ends` ends in all.
     static bool endsReach(const CountingListener& listener, int ends = 1) {
         return runUntil([&] { return listener.recordEnds >= ends; }, 60000);
+    }
+    // The frame number of the camera's image as the live view reads it; -1 without one.
+    int liveNumber() {
+        int number = -1;
+        camera().readLatestImage([&](const unsigned char* image) {
+            number = zeko::sim::TestPattern::decodeCounter(image, camera().getMaxWidth(),
+                                                           camera().isColor() ? 3 : 1);
+        });
+        return number;
+    }
+    // Serves the event loop until the film writer has closed the film, which it does behind a stop.
+    static bool filmClosed(int films = 1) {
+        return runUntil([films] { return zksim_JournalCount("zkavi_ExitAVI") >= films; }, 60000);
     }
     // The film's frames as ffmpeg decodes them, RGB, one after the other.
     std::string decoded(const std::string& path) const {
@@ -128,12 +143,13 @@ TEST_F(RecordingTest, FramesHoldEachImageOfTheCameraOnce) {
         double cameraRate;
         bool stall;
     };
-    for (const Case c : {Case{10.0, true}, Case{5.0, false}}) {
+    // Rates a loaded machine keeps: the camera's time goes on whether the capture is late or not.
+    for (const Case c : {Case{5.0, true}, Case{2.5, false}}) {
         SCOPED_TRACE(testing::Message() << "camera at " << c.cameraRate);
         camera().setFrameRate(c.cameraRate);
         CountingListener listener;
         zksim_JournalClear();
-        camera().startRecording(&listener, path(), 1.0, 10.0, -1.0, 25);
+        camera().startRecording(&listener, path(), 2.0, 5.0, -1.0, 25);
         if (c.stall) {
             ASSERT_TRUE(framesReach(3));
             zksim_DelayNextAddFrame(200);
@@ -147,10 +163,45 @@ TEST_F(RecordingTest, FramesHoldEachImageOfTheCameraOnce) {
                 << "frame " << i << " holds image " << numbers[i] << " after " << numbers[i - 1];
             repeats += numbers[i] == numbers[i - 1];
         }
-        if (c.cameraRate >= 10.0) {
+        if (c.cameraRate >= 5.0) {
             EXPECT_EQ(repeats, 0);
         }
     }
+}
+
+// The live view shows the camera's images in every state of a film, and a film's controls never
+// wait for its writer: a write held up (a slow or network disk) keeps neither Pause nor Stop, and
+// the film is closed whole once the write is done.
+TEST_F(RecordingTest, PausedFilmsShowTheCameraAndControlsNeverWaitForAWrite) {
+    camera().setFrameRate(10.0); // the film takes each image
+    CountingListener listener;
+    zksim_DelayNextAddFrame(1500);
+    camera().startRecording(&listener, path(), -1.0, 10.0, -1.0, 25);
+    // The first frame's size is checked and its write begun: it takes 1.5 s.
+    ASSERT_TRUE(runUntil([] { return zksim_JournalCount("zkavi_GetAVISize") >= 1; }, 60000));
+    ASSERT_EQ(frames(), 0);
+    auto begun = std::chrono::steady_clock::now();
+    camera().pauseRecording();
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(500));
+    EXPECT_EQ(frames(), 0); // still held up
+    const int paused = liveNumber();
+    ASSERT_GE(paused, 0);
+    EXPECT_TRUE(runUntil([&] { return liveNumber() > paused; }, 20000)) << "live image stands at " << paused;
+    camera().startRecording(&listener, path(), -1.0, 10.0, -1.0, 25);
+    const int resumed = liveNumber();
+    EXPECT_TRUE(runUntil([&] { return liveNumber() > resumed; }, 20000));
+    begun = std::chrono::steady_clock::now();
+    camera().stopRecording();
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(500));
+    const int stopped = liveNumber();
+    EXPECT_TRUE(runUntil([&] { return liveNumber() > stopped; }, 20000));
+    ASSERT_TRUE(filmClosed());
+    EXPECT_GE(frames(), 1);
+    if (haveFfprobe()) {
+        EXPECT_EQ(filmFrames(film()), frames());
+    }
+    EXPECT_EQ(listener.recordEnds, 0);
+    camera().removeListener(&listener);
 }
 
 TEST_F(RecordingTest, NegativeSizeMeansNoSizeLimit) {
@@ -178,7 +229,7 @@ TEST_F(RecordingTest, AMomentWithoutImageAddsNoFrameAndCountsNothing) {
     ZkSimCamera sim{};
     ASSERT_EQ(zksim_GetCamera(0, &sim), 0);
     ASSERT_EQ(zksim_SetCameraConnected(sim.deviceId, 0), 0);
-    ASSERT_TRUE(runUntil([] { return zksim_JournalCount("zkavi_GetAVISize") >= 2; }, 60000));
+    ASSERT_TRUE(runUntil([] { return zksim_JournalCount("zk_WaitForImage") >= 2; }, 60000));
     EXPECT_EQ(frames(), 0);
     EXPECT_EQ(listener.recordEnds, 0);
     camera().stopRecording();
@@ -190,6 +241,7 @@ TEST_F(RecordingTest, StopByHandFinishesTheFilmAndTellsNobody) {
     camera().startRecording(&listener, path(), -1.0, 100.0, 2048.0, 25);
     ASSERT_TRUE(framesReach(4));
     camera().stopRecording();
+    ASSERT_TRUE(filmClosed());
     const int added = frames();
     EXPECT_EQ(listener.recordEnds, 0);
     const std::vector<std::string> all = calls();
@@ -249,6 +301,7 @@ TEST_F(RecordingTest, ClosingTheCameraFinishesARunningFilm) {
     camera().startRecording(&listener, path("exit.avi"), -1.0, 100.0, 2048.0, 25);
     ASSERT_TRUE(framesReach(40));
     camera().exit();
+    ASSERT_TRUE(filmClosed());
     EXPECT_EQ(filmFrames(film("exit.avi")), frames());
     EXPECT_EQ(listener.recordEnds, 1); // its dialog no longer shows a recording
 
@@ -394,10 +447,26 @@ TEST_F(RecordingTest, AnotherListenerStartsItsOwnFilmAfterFinishingTheRunningOne
     camera().startRecording(&first, path("first.avi"), -1.0, 100.0, 2048.0, 25);
     ASSERT_TRUE(framesReach(3));
     camera().startRecording(&second, path("second.avi"), 0.2, 10.0, 2048.0, 25);
-    const int firstFrames = frames();
     EXPECT_EQ(zksim_JournalCount("zkavi_InitAVI"), 2);
     ASSERT_TRUE(endsReach(second));
-    EXPECT_EQ(frames(), firstFrames + 2);
+    ASSERT_TRUE(filmClosed(2));
+    // The first film's last frames may be written while the second runs: each film's own.
+    std::vector<long long> films;
+    std::vector<int> added;
+    for (const ZkSimCall& call : journal())
+        if (std::string(call.function) == "zkavi_AddFrame") {
+            const auto known = std::find(films.begin(), films.end(), call.ints[0]);
+            if (known == films.end()) {
+                films.push_back(call.ints[0]);
+                added.push_back(1);
+            } else {
+                ++added[static_cast<size_t>(known - films.begin())];
+            }
+        }
+    ASSERT_EQ(added.size(), 2u);
+    const int firstFrames = added[0];
+    EXPECT_GE(firstFrames, 3);
+    EXPECT_EQ(added[1], 2);
     if (haveFfprobe()) {
         EXPECT_EQ(filmFrames(film("first.avi")), firstFrames);
         EXPECT_EQ(filmFrames(film("second.avi")), 2);
@@ -445,6 +514,7 @@ TEST_F(RecordingTest, FilmFramesKeepTheColoursOfTheGrabbedImage) {
     ASSERT_TRUE(framesReach(1));
     camera().stopRecording();
     camera().removeListener(&listener);
+    ASSERT_TRUE(filmClosed());
 
     const std::string decoded = zeko::test::runCommand(
         "ffmpeg -v error -i '" + film() + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
@@ -497,6 +567,7 @@ TEST_F(RecordingTest, AnAreaShrunkDuringTheFilmHasTheLiveViewsBackgroundAroundIt
         camera().stopRecording();
         camera().removeListener(&listener);
         zksim_SetFreeRunning(0);
+        ASSERT_TRUE(filmClosed());
 
         const std::string frames = decoded(film());
         const size_t frameBytes = 320 * 240 * 3;

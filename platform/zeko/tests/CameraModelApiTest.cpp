@@ -298,39 +298,40 @@ TEST_F(CameraModelApiTest, ColourImageIsRgbAtTheTopLeftWithTheSensorsStride) {
     EXPECT_LT(mean(img, s.width, 3, 1, 500, 420, 100, 40), 40);
 }
 
+// The camera keeps its own time, as a camera does: image n is due at the start plus n periods,
+// whoever reads it and whenever, so a reader late by several periods finds the images between gone.
 TEST_F(CameraModelApiTest, FramesFollowTheFrameRate) {
     const Started s = start();
     double rate = 0;
     ASSERT_EQ(zk_SetFrameRate(s.handle, 2.0, &rate), 0);
     const auto period = std::chrono::milliseconds(500);
-    const auto firstAsked = std::chrono::steady_clock::now();
-    const int first = TestPattern::decodeCounter(image(s.handle), s.width, 3);
-    // Within one frame period no new frame is produced. The period runs from the first request,
-    // so a frame that took longer than the period to draw (the sanitizer build on a busy
-    // machine) makes the next one due at once: the check holds only when drawing was quicker.
-    const int second = TestPattern::decodeCounter(image(s.handle), s.width, 3);
-    if (std::chrono::steady_clock::now() - firstAsked < period) {
-        EXPECT_EQ(second, first);
-    }
-    // After a period, one new frame.
-    std::this_thread::sleep_for(period + std::chrono::milliseconds(50));
-    EXPECT_EQ(TestPattern::decodeCounter(image(s.handle), s.width, 3), second + 1);
     // A wait for a newer image than one held gives the latest at once, and waits for the next.
     int64_t number = -1;
     char* memory = nullptr;
     ASSERT_EQ(zk_WaitForImage(s.handle, -1, 0, &number, &memory), 0);
-    EXPECT_EQ(number, second + 1);
     EXPECT_EQ(memory, s.memory);
-    ASSERT_EQ(zk_WaitForImage(s.handle, number, 5000, &number, &memory), 0);
-    EXPECT_EQ(number, second + 2);
-    EXPECT_EQ(TestPattern::decodeCounter(reinterpret_cast<const uint8_t*>(memory), s.width, 3), second + 2);
+    const int64_t first = number;
+    ASSERT_EQ(zk_WaitForImage(s.handle, first, 5000, &number, &memory), 0);
+    const auto came = std::chrono::steady_clock::now();
+    EXPECT_EQ(number, first + 1);
+    EXPECT_EQ(TestPattern::decodeCounter(reinterpret_cast<const uint8_t*>(memory), s.width, 3), first + 1);
+    // Within its period no newer image comes (the check holds only when the machine was quicker).
+    const int held = TestPattern::decodeCounter(image(s.handle), s.width, 3);
+    if (std::chrono::steady_clock::now() - came < period - std::chrono::milliseconds(50)) {
+        EXPECT_EQ(held, first + 1);
+    }
+    // Three and a half periods later the camera is three images further: the reader skips two.
+    std::this_thread::sleep_until(came + 3 * period + period / 2);
+    const int late = TestPattern::decodeCounter(image(s.handle), s.width, 3);
+    EXPECT_GE(late, first + 4);
     zksim_SetFreeRunning(1);
-    EXPECT_EQ(TestPattern::decodeCounter(image(s.handle), s.width, 3), second + 3);
+    EXPECT_EQ(TestPattern::decodeCounter(image(s.handle), s.width, 3), late + 1);
     // Without capture the image stays as it is, and no newer one comes.
     ASSERT_EQ(zk_StopLiveVideo(s.handle, 1), 0);
-    EXPECT_EQ(TestPattern::decodeCounter(image(s.handle), s.width, 3), second + 3);
-    EXPECT_EQ(zk_WaitForImage(s.handle, second + 3, 20, &number, &memory), ZK_TIMED_OUT);
-    EXPECT_EQ(number, second + 2);
+    EXPECT_EQ(TestPattern::decodeCounter(image(s.handle), s.width, 3), late + 1);
+    number = -7;
+    EXPECT_EQ(zk_WaitForImage(s.handle, late + 1, 20, &number, &memory), ZK_TIMED_OUT);
+    EXPECT_EQ(number, -7);
 }
 
 // The memory already holds the frame before: what is drawn of the next is the whole next frame,
