@@ -505,12 +505,9 @@ bool Camera::copyLatestImage(unsigned char* out, const int& width, const int& he
         return false;
     const size_t pixelBytes = color ? 3 : 1, rowBytes = static_cast<size_t>(width) * pixelBytes,
                  stride = static_cast<size_t>(maxWidth) * pixelBytes;
-    return readLatestImage([&](const unsigned char* image, bool blueFirst) {
+    return readLatestImage([&](const unsigned char* image) {
         for (size_t y = 0; y < static_cast<size_t>(height); ++y)
-            if (blueFirst)
-                swapRedBlue(image + y * stride, out + y * rowBytes, static_cast<size_t>(width));
-            else
-                std::memcpy(out + y * rowBytes, image + y * stride, rowBytes);
+            std::memcpy(out + y * rowBytes, image + y * stride, rowBytes);
     });
 }
 
