@@ -9,7 +9,6 @@
 #include "tolvane_model/Camera.h"
 #include "tolvane_model/CameraListener.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -98,6 +97,10 @@ TEST_F(PictureTest, AGrabOfAMonochromeAreaKeepsOneGreyCopy) {
     ASSERT_FALSE(camera->isColor());
     camera->setAOI(4096, 8192);
     pump(300);
+    // The camera's memory holds an image of the new area before the measure starts: the simulated
+    // camera writes an image when it is read, and on a loaded machine the live view may not have
+    // read one yet, so that its first pages would be counted as the grab's.
+    ASSERT_TRUE(camera->readLatestImage([](const unsigned char*) {}));
     if (!(std::ofstream("/proc/self/clear_refs") << "5"))
         GTEST_SKIP() << "the peak resident memory cannot be reset";
     const long before = residentKB("VmRSS:");
