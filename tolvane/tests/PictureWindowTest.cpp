@@ -23,6 +23,19 @@ using Tolvane_model::Camera;
 
 namespace {
 
+// ThreadSanitizer keeps a shadow of each byte the program writes, so that resident memory
+// counts every copy more than once: memory is measured in the other trees.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VIEWER_TEST_SHADOWS_EVERY_BYTE
+#endif
+#endif
+#ifdef VIEWER_TEST_SHADOWS_EVERY_BYTE
+constexpr bool kShadowsEveryByte = true;
+#else
+constexpr bool kShadowsEveryByte = false;
+#endif
+
 long residentKB(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -108,7 +121,8 @@ TEST_F(PictureTest, AGrabOfAMonochromeAreaKeepsOneGreyCopy) {
     ASSERT_NE(picture, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return picture->getDrawnBitmap().IsOk(); }, 5000));
     const long grown = residentKB("VmHWM:") - before, rgb = 4096L * 8192 * 3 / 1024;
-    EXPECT_LT(grown, rgb) << "kB grown; the area's RGB size is " << rgb << " kB";
+    if (!kShadowsEveryByte)
+        EXPECT_LT(grown, rgb) << "kB grown; the area's RGB size is " << rgb << " kB";
 
     const Picture& grabbed = picture->getPicture();
     ASSERT_TRUE(grabbed.isGrey());
