@@ -6,7 +6,7 @@ zeko_add_gtest(NAME pemblon_files_tests
         ${CMAKE_CURRENT_LIST_DIR}/files/ConfigTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/files/ConfigItemTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/files/FileWatcherTest.cpp
-    LIBS pemblon)
+    LIBS pemblon zeko_test_small_file_system)
 
 # List controls and timers need a running GUI application.
 zeko_add_gtest(NAME pemblon_files_gui_tests GUI

@@ -5,12 +5,12 @@
 #include "pemblon/xml/XMLDoc.h"
 
 #include "pemblon/tests/files/FilesTestSupport.h"
+#include "platform/common/tests/SmallFileSystem.h"
 
 #include <stdexcept>
 
 #include <fstream>
 
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -296,10 +296,7 @@ TEST_F(Store, SavesAreAtomic) {
 TEST(ConfigFile, AFullDiskIsNamedAndSpoilsNoFile) {
     TempDir dir;
     const std::string folder = dir.file("small");
-    static const bool ownNamespace =
-        unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    if (!ownNamespace || mkdir(folder.c_str(), 0755) != 0 ||
-        mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+    if (!zeko::test::mountSmallFileSystem(folder, "64k"))
         GTEST_SKIP() << "no file system of its own may be mounted here";
     Config config((folder + "/s.xml").c_str(), "", "1.0");
     config.writeDefault();

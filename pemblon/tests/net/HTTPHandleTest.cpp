@@ -23,6 +23,7 @@
 #include "pemblon/tests/net/LoopbackServers.h"
 #include "pemblon/tests/net/NetTestSupport.h"
 #include "platform/common/tests/SameBytes.h"
+#include "platform/common/tests/SmallFileSystem.h"
 
 using NetTest::narrow;
 using PBN::Net::HTTPHandle;
@@ -295,10 +296,7 @@ TEST_F(HTTPHandleTest, AFailedDownloadLeavesTheFileAsItWas) {
 TEST_F(HTTPHandleTest, AFullDiskIsNamedAndSpoilsNoFile) {
     NetTest::TempDir dir;
     const std::string folder = dir.file("small");
-    static const bool ownNamespace =
-        unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    if (!ownNamespace || mkdir(folder.c_str(), 0755) != 0 ||
-        mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+    if (!zeko::test::mountSmallFileSystem(folder, "1m"))
         GTEST_SKIP() << "no file system of its own may be mounted here";
     const std::string file = folder + "/kept.bin";
     NetTest::writeFile(file, "old content");
